@@ -1,0 +1,34 @@
+# One-command entry points; see README.md.
+.PHONY: all build run test test-default test-sanitize bench clean
+
+all: build
+
+build/build.ninja:
+	cmake --preset default
+
+build-sanitize/build.ninja:
+	cmake --preset sanitize
+
+build: build/build.ninja
+	cmake --build --preset default
+	@ln -sf build/compile_commands.json compile_commands.json
+
+# Runs the report programs from build/, where ../_selfhost/src/ast.jix is the bundled input.
+run: build
+	cd build && ./struct_inventory && ./front_probe
+
+test-default: build/build.ninja
+	cmake --build --preset default
+	ctest --preset default
+
+test-sanitize: build-sanitize/build.ninja
+	cmake --build --preset sanitize
+	ctest --preset sanitize
+
+test: test-default test-sanitize
+
+bench: build
+	./build/bench/lexer_bench
+
+clean:
+	rm -rf build build-sanitize

@@ -1,0 +1,67 @@
+// Token vocabulary: source locations, diagnostics, token kinds and the token record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "level.h"
+
+namespace jix {
+
+// A position in the source text. Every byte advances the column by one; a newline byte starts the
+// next line. The lexer never makes the all-zero location: only the parser's end-of-file token read
+// past the end of the token list carries it.
+struct SourceLocation {
+  uint32_t line = 0;
+  uint32_t column = 0;
+  uint32_t offset = 0;  // 0-based byte index, truncated to 32 bits
+
+  friend bool operator==(const SourceLocation&, const SourceLocation&) = default;
+};
+
+enum class Severity : uint8_t { sevError = 1 };
+inline constexpr Severity sevError = Severity::sevError;
+
+// One record serves the lexer, the parser and the analyser.
+struct Diagnostic {
+  Severity severity = sevError;
+  SourceLocation loc;
+  std::string message;
+
+  friend bool operator==(const Diagnostic&, const Diagnostic&) = default;
+};
+
+}  // namespace jix
+
+namespace jix::JIX_NS {
+
+enum TokenKind : uint8_t {
+#define JIX_TOKEN(name, display) name,
+#define JIX_KEYWORD(name, spelling) name,
+#define JIX_PUNCT(name, spelling) name,
+#define JIX_DIRECTIVE(name, spelling) name,
+#include "token_kinds.def"
+  kTokenKindCount
+};
+static_assert(sizeof(TokenKind) == 1);
+static_assert(kTokenKindCount == (kFullLevel ? 113 : 112));
+
+// A token is a small trivially copyable value. Its text views storage owned with the token list
+// (the source for most tokens, a side buffer for decoded literals) or, inside a syntax tree, the
+// module's arena.
+struct Token {
+  TokenKind kind = tkEof;
+  SourceLocation loc;
+  std::string_view text;
+};
+
+// The kind of a complete identifier text: a keyword's kind, tkBoolLit for "true" and "false",
+// otherwise tkIdent. Exact and case-sensitive.
+TokenKind keywordKind(std::string_view text);
+
+// The display text of a kind as messages quote it ("integer literal", "'if'", "end of file"); ""
+// for a value outside the enumeration.
+std::string_view tokenKindName(TokenKind kind);
+
+}  // namespace jix::JIX_NS
