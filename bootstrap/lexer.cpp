@@ -1,0 +1,654 @@
+#include "lexer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
+namespace jix::JIX_NS {
+
+// The lexer never looks further than three bytes past pos with peek (c16 or c32 and their quote
+// seen from the c). The source copy carries this many NUL bytes after its end, so those peeks need
+// no bounds test: pos never passes the end, and pos + 3 then stays inside the padding.
+constexpr int64_t kSourcePadding = 4;
+
+// Decoded literal texts go into blocks of this size; a text that would take more than a quarter of
+// a block gets a block of its own, so little is wasted at the end of a block.
+constexpr size_t kBlockSize = 16 * 1024;
+
+// A rough figure for realistic source (identifiers, blanks and short operators); the token vector
+// is reserved from it so that it grows at most about once.
+constexpr int64_t kBytesPerTokenEstimate = 5;
+
+struct TokenStorage {
+  // The source copy, followed by kSourcePadding NUL bytes.
+  std::unique_ptr<char[]> source;
+  // Decoded literal texts. Blocks are never resized or released before the storage itself, so a
+  // view into one stays valid however many literals follow.
+  std::vector<std::unique_ptr<char[]>> blocks;
+  char* blockCursor = nullptr;
+  size_t blockRemaining = 0;
+
+  char* allocate(size_t n) {
+    if (n > blockRemaining) {
+      if (n > kBlockSize / 4) {
+        blocks.push_back(std::make_unique_for_overwrite<char[]>(n));
+        return blocks.back().get();
+      }
+      blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+      blockCursor = blocks.back().get();
+      blockRemaining = kBlockSize;
+    }
+    char* out = blockCursor;
+    blockCursor += n;
+    blockRemaining -= n;
+    return out;
+  }
+};
+
+namespace {
+
+// Byte classes, one table lookup per test. Only ASCII bytes are identifier bytes or digits.
+enum : uint8_t {
+  kIdentStart = 1 << 0,
+  kIdentChar = 1 << 1,
+  kDecDigit = 1 << 2,
+  kHexDigit = 1 << 3,
+  kOctDigit = 1 << 4,
+  kBinDigit = 1 << 5,
+  // Bytes that end a plain run inside a double-quoted string.
+  kStringStop = 1 << 6,
+};
+
+constexpr std::array<uint8_t, 256> kByteClass = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c = 'a'; c <= 'z'; ++c) t[c] |= kIdentStart | kIdentChar;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] |= kIdentStart | kIdentChar;
+  t['_'] |= kIdentStart | kIdentChar;
+  for (int c = '0'; c <= '9'; ++c) t[c] |= kIdentChar | kDecDigit | kHexDigit;
+  for (int c = 'a'; c <= 'f'; ++c) t[c] |= kHexDigit;
+  for (int c = 'A'; c <= 'F'; ++c) t[c] |= kHexDigit;
+  for (int c = '0'; c <= '7'; ++c) t[c] |= kOctDigit;
+  t['0'] |= kBinDigit;
+  t['1'] |= kBinDigit;
+  t['"'] |= kStringStop;
+  t['\\'] |= kStringStop;
+  t['\n'] |= kStringStop;
+  return t;
+}();
+
+inline bool hasClass(char c, uint8_t cls) { return (kByteClass[static_cast<unsigned char>(c)] & cls) != 0; }
+inline bool isIdentStart(char c) { return hasClass(c, kIdentStart); }
+inline bool isIdentChar(char c) { return hasClass(c, kIdentChar); }
+inline bool isDecDigit(char c) { return hasClass(c, kDecDigit); }
+inline bool isHexDigit(char c) { return hasClass(c, kHexDigit); }
+
+inline int hexValue(char c) {
+  if (c <= '9') return c - '0';
+  if (c <= 'F') return c - 'A' + 10;
+  return c - 'a' + 10;
+}
+
+// The words after '#', tried in this order. None is a prefix of another, so the order decides
+// nothing; it is kept as the list of kinds has it.
+struct Directive {
+  std::string_view word;
+  TokenKind kind;
+};
+constexpr Directive kDirectives[] = {
+    {"line", tkHashLine}, {"column", tkHashColumn}, {"file", tkHashFile}, {"function", tkHashFunction},
+    {"date", tkHashDate}, {"time", tkHashTime},     {"module", tkHashModule}, {"emit", tkHashEmit},
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// State and cursor
+
+Lexer::Lexer(std::string_view source, std::string_view filename)
+    : storage_(std::make_shared<TokenStorage>()), filename_(filename) {
+  size_ = static_cast<int64_t>(source.size());
+  storage_->source = std::make_unique_for_overwrite<char[]>(source.size() + kSourcePadding);
+  char* copy = storage_->source.get();
+  if (!source.empty()) std::memcpy(copy, source.data(), source.size());
+  std::memset(copy + source.size(), 0, kSourcePadding);
+  src_ = copy;
+}
+
+Lexer::Lexer(Lexer&&) noexcept = default;
+Lexer& Lexer::operator=(Lexer&&) noexcept = default;
+Lexer::~Lexer() = default;
+
+Lexer initLexer(std::string_view source, std::string_view filename) { return Lexer(source, filename); }
+
+char Lexer::peek(int64_t n) const {
+  // Every call inside the lexer has a constant n below the padding, so the test folds away.
+  if (n < kSourcePadding) return src_[pos_ + n];
+  return pos_ + n < size_ ? src_[pos_ + n] : '\0';
+}
+
+char Lexer::advance() {
+  if (isAtEnd()) return '\0';
+  char c = src_[pos_++];
+  if (c == '\n') {
+    ++line_;
+    column_ = 1;
+  } else {
+    ++column_;
+  }
+  return c;
+}
+
+SourceLocation Lexer::currentLocation() const { return {line_, column_, static_cast<uint32_t>(pos_)}; }
+
+void Lexer::emitError(SourceLocation loc, std::string message) {
+  diagnostics_.push_back(Diagnostic{sevError, loc, std::move(message)});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Blanks and comments
+
+void Lexer::skipLineComment() {
+  // The end test, not a NUL test: a NUL byte inside a comment is part of it.
+  const void* nl = std::memchr(src_ + pos_, '\n', static_cast<size_t>(size_ - pos_));
+  int64_t end = nl ? static_cast<const char*>(nl) - src_ : size_;
+  advanceRun(end - pos_);
+}
+
+void Lexer::skipBlockComment() {
+  const SourceLocation loc = currentLocation();  // first byte after the opening "/*"
+  int64_t depth = 1;
+  while (!isAtEnd() && depth > 0) {
+    // "/*" is tested first, so slash-star-slash opens a level rather than closing one.
+    if (peek(0) == '/' && peek(1) == '*') {
+      advanceRun(2);
+      ++depth;
+    } else if (peek(0) == '*' && peek(1) == '/') {
+      advanceRun(2);
+      --depth;
+    } else {
+      advance();
+    }
+  }
+  if (depth > 0) emitError(loc, "unterminated block comment");
+}
+
+void Lexer::skipWhitespace() {
+  while (!isAtEnd()) {
+    char c = peek(0);
+    if (c == ' ' || c == '\t' || c == '\r') {
+      advanceRun(1);
+    } else if (c == '/' && peek(1) == '/') {
+      skipLineComment();
+    } else if (c == '/' && peek(1) == '*') {
+      advanceRun(2);
+      skipBlockComment();
+    } else {
+      return;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dispatch and driver
+
+Token Lexer::nextToken() {
+  skipWhitespace();
+  const SourceLocation startLoc = currentLocation();
+  const int64_t startOffset = pos_;
+  if (isAtEnd()) return Token{tkEof, startLoc, {}};
+
+  const char c = peek(0);
+  switch (c) {
+    case '\n':
+      advance();
+      return makeToken(tkNewline, startLoc, startOffset);
+    case '"':
+      return scanString(startLoc, 0);
+    case '`':
+#if JIX_FULL_LEVEL
+      advanceRun(1);
+      return scanBacktickString(startLoc);
+#else
+      // No backtick strings at the base level: the byte is an unexpected character.
+      return scanSymbol(startLoc);
+#endif
+    case '\'':
+      // A quote, an identifier-start byte and anything but a quote or the end is a lifetime; so
+      // 'a' is a char literal and 'ab' is the lifetime 'ab followed by a quote.
+      if (isIdentStart(peek(1)) && peek(2) != '\'' && peek(2) != '\0') {
+        advanceRun(1);
+        int64_t end = pos_;
+        while (isIdentChar(src_[end])) ++end;  // the NUL padding stops the loop at the end
+        advanceRun(end - pos_);
+        return makeToken(tkLifetime, startLoc, startOffset);
+      }
+      return scanChar(startLoc, 0);
+    case 'c': {
+      // Literal prefixes c8, c16 and c32, seen up to three bytes past the c; any other c starts
+      // an identifier.
+      int prefixLength = 0;
+      if (peek(1) == '8') {
+        prefixLength = 2;
+      } else if ((peek(1) == '1' && peek(2) == '6') || (peek(1) == '3' && peek(2) == '2')) {
+        prefixLength = 3;
+      }
+      if (prefixLength != 0) {
+        const char quote = peek(prefixLength);
+        if (quote == '"' || quote == '\'') {
+          advanceRun(prefixLength);
+          return quote == '"' ? scanString(startLoc, prefixLength) : scanChar(startLoc, prefixLength);
+        }
+      }
+      return scanIdent(startLoc);
+    }
+    default:
+      if (isIdentStart(c)) return scanIdent(startLoc);
+      if (isDecDigit(c)) return scanNumber(startLoc);
+      return scanSymbol(startLoc);
+  }
+}
+
+LexResult Lexer::tokenize() {
+  tokens_.reserve(static_cast<size_t>((size_ - pos_) / kBytesPerTokenEstimate + 16));
+  for (;;) {
+    Token token = nextToken();
+    tokens_.push_back(token);
+    if (token.kind == tkEof) break;
+  }
+  return LexResult{std::move(tokens_), std::move(diagnostics_), storage_};
+}
+
+LexResult tokenize(std::string_view source, std::string_view filename) {
+  Lexer lexer(source, filename);
+  return lexer.tokenize();
+}
+
+bool hasErrors(const LexResult& result) {
+  return std::any_of(result.diagnostics.begin(), result.diagnostics.end(),
+                     [](const Diagnostic& d) { return d.severity == sevError; });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scanners
+
+Token Lexer::makeToken(TokenKind kind, SourceLocation startLoc, int64_t startOffset) const {
+  return Token{kind, startLoc, sourceSlice(startOffset, pos_)};
+}
+
+int Lexer::scanEscapeSequence() {
+  if (isAtEnd()) return -1;  // the literal's own "unterminated" diagnostic covers this
+  const char c = advance();
+  switch (c) {
+    case '\\':
+      return '\\';
+    case '"':
+      return '"';
+    case '\'':
+      return '\'';
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    case 't':
+      return '\t';
+    case '0':
+      return 0;
+    case 'x': {
+      int value = 0;
+      for (int i = 0; i < 2; ++i) {
+        if (!isHexDigit(peek(0))) {  // the NUL padding is no hex digit, so this covers the end
+          emitError(currentLocation(), "expected two hex digits after \\x");
+          return -1;
+        }
+        value = value * 16 + hexValue(advance());
+      }
+      return value;
+    }
+    default:
+      // Located just after the byte: for a newline that is column 1 of the next line.
+      emitError(currentLocation(), std::string("unknown escape sequence \\\\") + c);
+      return static_cast<unsigned char>(c);
+  }
+}
+
+#if JIX_FULL_LEVEL
+std::string_view Lexer::keepDecoded(int64_t startOffset, int prefixLength, char quote) {
+  const size_t prefix = static_cast<size_t>(prefixLength);
+  const size_t n = prefix + scratch_.size() + 2;
+  char* out = storage_->allocate(n);
+  std::memcpy(out, src_ + startOffset, prefix);
+  out[prefix] = quote;
+  if (!scratch_.empty()) std::memcpy(out + prefix + 1, scratch_.data(), scratch_.size());
+  out[n - 1] = quote;
+  return {out, n};
+}
+#endif
+
+Token Lexer::scanString(SourceLocation startLoc, int prefixLength) {
+  const int64_t startOffset = pos_ - prefixLength;
+  if (peek(0) == '"') advanceRun(1);
+  scratch_.clear();
+  bool sawEscape = false;
+  while (!isAtEnd() && peek(0) != '"') {
+    const char c = peek(0);
+    if (c == '\n') {
+      emitError(currentLocation(), "unterminated string literal");
+      break;
+    }
+    if (c == '\\') {
+      advanceRun(1);
+      const int value = scanEscapeSequence();
+      sawEscape = true;
+      if constexpr (kFullLevel) {
+        if (value >= 0) scratch_.push_back(static_cast<char>(value));
+      }
+      continue;
+    }
+    // A run of plain bytes: no newline among them, so one column each. The end test is explicit
+    // because a NUL byte inside a string is an ordinary byte.
+    int64_t end = pos_ + 1;
+    while (end < size_ && !hasClass(src_[end], kStringStop)) ++end;
+    if constexpr (kFullLevel) scratch_.append(src_ + pos_, static_cast<size_t>(end - pos_));
+    advanceRun(end - pos_);
+  }
+  bool closedByQuote = false;
+  if (isAtEnd()) {
+    emitError(startLoc, "unterminated string literal");
+  } else {
+    // The closing quote, or the newline that cut the string off: no newline token follows it.
+    closedByQuote = peek(0) == '"';
+    advance();
+  }
+  if constexpr (kFullLevel) {
+    // Without escapes and with its closing quote the decoded text is the source text itself.
+    if (!sawEscape && closedByQuote) return makeToken(tkStringLit, startLoc, startOffset);
+    return Token{tkStringLit, startLoc, keepDecoded(startOffset, prefixLength, '"')};
+  } else {
+    (void)closedByQuote;
+    return makeToken(tkStringLit, startLoc, startOffset);
+  }
+}
+
+#if JIX_FULL_LEVEL
+Token Lexer::scanBacktickString(SourceLocation startLoc) {
+  const int64_t startOffset = pos_ - 1;
+  // Newlines are ordinary bytes here and backslashes mean nothing.
+  while (!isAtEnd() && peek(0) != '`') advance();
+  if (isAtEnd()) {
+    emitError(startLoc, "unterminated backtick string literal");
+  } else {
+    advanceRun(1);
+  }
+  return makeToken(tkStringLit, startLoc, startOffset);
+}
+#endif
+
+Token Lexer::scanChar(SourceLocation startLoc, int prefixLength) {
+  const int64_t startOffset = pos_ - prefixLength;
+  if (peek(0) == '\'') advanceRun(1);
+  int value = -1;
+  bool sawEscape = false;
+  if (isAtEnd()) {
+    emitError(startLoc, "unterminated char literal");
+    // The base level stops at this one diagnostic; the full level also reports the missing quote.
+    if constexpr (!kFullLevel) return makeToken(tkCharLit, startLoc, startOffset);
+  } else if (peek(0) == '\n') {
+    // The newline stays in the input and becomes a newline token.
+    emitError(currentLocation(), "newline in char literal");
+  } else if (peek(0) == '\\') {
+    advanceRun(1);
+    value = scanEscapeSequence();
+    sawEscape = true;
+  } else {
+    value = static_cast<unsigned char>(advance());
+  }
+  bool closed = false;
+  if (isAtEnd() || peek(0) != '\'') {
+    emitError(currentLocation(), "expected closing ' for char literal");
+  } else {
+    advanceRun(1);
+    closed = true;
+  }
+  if constexpr (kFullLevel) {
+    if (!sawEscape && value >= 0 && closed) return makeToken(tkCharLit, startLoc, startOffset);
+    scratch_.clear();
+    if (value >= 0) scratch_.push_back(static_cast<char>(value));
+    return Token{tkCharLit, startLoc, keepDecoded(startOffset, prefixLength, '\'')};
+  } else {
+    (void)sawEscape;
+    (void)closed;
+    return makeToken(tkCharLit, startLoc, startOffset);
+  }
+}
+
+Token Lexer::scanIdent(SourceLocation startLoc) {
+  const int64_t startOffset = pos_;
+  int64_t end = pos_;
+  while (isIdentChar(src_[end])) ++end;  // stops at the NUL padding at the latest
+  advanceRun(end - pos_);
+  const std::string_view text = sourceSlice(startOffset, pos_);
+  const TokenKind kind = text.size() == 1 && text[0] == '_' ? tkUnderscore : keywordKind(text);
+  return Token{kind, startLoc, text};
+}
+
+// The digit runs stop at the NUL padding at the latest, which belongs to no class.
+void Lexer::scanDecDigits() {
+  int64_t end = pos_;
+  while (hasClass(src_[end], kDecDigit)) ++end;
+  advanceRun(end - pos_);
+}
+
+void Lexer::scanHexDigits() {
+  int64_t end = pos_;
+  while (hasClass(src_[end], kHexDigit)) ++end;
+  advanceRun(end - pos_);
+}
+
+void Lexer::scanOctDigits() {
+  int64_t end = pos_;
+  while (hasClass(src_[end], kOctDigit)) ++end;
+  advanceRun(end - pos_);
+}
+
+void Lexer::scanBinDigits() {
+  int64_t end = pos_;
+  while (hasClass(src_[end], kBinDigit)) ++end;
+  advanceRun(end - pos_);
+}
+
+void Lexer::scanIntSuffix() {
+  const char c = peek(0);
+  if (c == 'i' || c == 'u' || c == 'f') {
+    advanceRun(1);
+    scanDecDigits();
+  }
+}
+
+Token Lexer::scanNumber(SourceLocation startLoc) {
+  const int64_t startOffset = pos_;
+  if (peek(0) == '0') {
+    // A base prefix takes its digit run as far as it goes (possibly empty) and never reports: a
+    // digit outside the base simply starts the next token.
+    switch (peek(1)) {
+      case 'x':
+      case 'X':
+        advanceRun(2);
+        scanHexDigits();
+        scanIntSuffix();
+        return makeToken(tkIntLit, startLoc, startOffset);
+      case 'b':
+      case 'B':
+        advanceRun(2);
+        scanBinDigits();
+        scanIntSuffix();
+        return makeToken(tkIntLit, startLoc, startOffset);
+      case 'o':
+      case 'O':
+        advanceRun(2);
+        scanOctDigits();
+        scanIntSuffix();
+        return makeToken(tkIntLit, startLoc, startOffset);
+      default:
+        break;
+    }
+  }
+  scanDecDigits();
+  bool isFloat = false;
+  // A fraction needs a digit after the dot: 1..2 is a range and 1.x a field access.
+  if (peek(0) == '.' && isDecDigit(peek(1))) {
+    isFloat = true;
+    advanceRun(1);
+    scanDecDigits();
+  }
+  // Any e starts an exponent, so 1else is the float 1e (with a diagnostic) and the word lse.
+  if (peek(0) == 'e' || peek(0) == 'E') {
+    isFloat = true;
+    advanceRun(1);
+    if (peek(0) == '+' || peek(0) == '-') advanceRun(1);
+    if (!isDecDigit(peek(0))) {
+      emitError(currentLocation(), "expected digits in exponent");
+    } else {
+      scanDecDigits();
+    }
+  }
+  if (isFloat) {
+    if (peek(0) == 'f' && (peek(1) == '3' || peek(1) == '6')) {
+      advanceRun(1);
+      scanDecDigits();
+    }
+  } else {
+    scanIntSuffix();
+  }
+  return makeToken(isFloat ? tkFloatLit : tkIntLit, startLoc, startOffset);
+}
+
+bool Lexer::matchStr(std::string_view word) {
+  // Bounded by the real end rather than the padding: the words are longer than the padding.
+  if (size_ - pos_ < static_cast<int64_t>(word.size())) return false;
+  if (std::memcmp(src_ + pos_, word.data(), word.size()) != 0) return false;
+  advanceRun(static_cast<int64_t>(word.size()));  // no word holds a newline
+  return true;
+}
+
+Token Lexer::scanSymbol(SourceLocation startLoc) {
+  const int64_t startOffset = pos_;
+  const char c = advance();
+  // Consumes the next byte when it is `next`.
+  auto follows = [this](char next) {
+    if (peek(0) != next) return false;
+    advanceRun(1);
+    return true;
+  };
+  TokenKind kind;
+  switch (c) {
+    case '!':
+      kind = follows('=') ? tkBangEq : tkBang;
+      break;
+    case '%':
+      kind = follows('=') ? tkPercentEq : tkPercent;
+      break;
+    case '&':
+      kind = follows('&') ? tkAmpAmp : follows('=') ? tkAmpEq : tkAmp;
+      break;
+    case '*':
+      kind = follows('*') ? tkStarStar : follows('=') ? tkStarEq : tkStar;
+      break;
+    case '+':
+      kind = follows('+') ? tkPlusPlus : follows('=') ? tkPlusEq : tkPlus;
+      break;
+    case '-':
+      kind = follows('>') ? tkArrow : follows('-') ? tkMinusMinus : follows('=') ? tkMinusEq : tkMinus;
+      break;
+    case '.':
+      if (follows('.')) {
+        kind = follows('.') ? tkDotDotDot : follows('=') ? tkDotDotEq : tkDotDot;
+      } else {
+        kind = tkDot;
+      }
+      break;
+    case '/':
+      kind = follows('=') ? tkSlashEq : tkSlash;
+      break;
+    case ':':
+      kind = follows(':') ? tkColonColon : tkColon;
+      break;
+    case '<':
+      if (follows('=')) {
+        kind = tkLtEq;
+      } else if (follows('<')) {
+        kind = follows('=') ? tkShlEq : tkShl;
+      } else {
+        kind = tkLt;
+      }
+      break;
+    case '=':
+      kind = follows('=') ? tkEqEq : follows('>') ? tkFatArrow : tkAssign;
+      break;
+    case '>':
+      if (follows('=')) {
+        kind = tkGtEq;
+      } else if (follows('>')) {
+        kind = follows('=') ? tkShrEq : tkShr;
+      } else {
+        kind = tkGt;
+      }
+      break;
+    case '^':
+      kind = follows('=') ? tkCaretEq : tkCaret;
+      break;
+    case '|':
+      kind = follows('|') ? tkPipePipe : follows('=') ? tkPipeEq : tkPipe;
+      break;
+    case '(':
+      kind = tkLParen;
+      break;
+    case ')':
+      kind = tkRParen;
+      break;
+    case '{':
+      kind = tkLBrace;
+      break;
+    case '}':
+      kind = tkRBrace;
+      break;
+    case '[':
+      kind = tkLBracket;
+      break;
+    case ']':
+      kind = tkRBracket;
+      break;
+    case ',':
+      kind = tkComma;
+      break;
+    case ';':
+      kind = tkSemicolon;
+      break;
+    case '?':
+      kind = tkQuestion;
+      break;
+    case '@':
+      kind = tkAt;
+      break;
+    case '~':
+      kind = tkTilde;
+      break;
+    case '#':
+      // The word is taken without looking at the byte after it: #lineX is #line and X.
+      kind = tkHash;
+      for (const Directive& d : kDirectives) {
+        if (matchStr(d.word)) {
+          kind = d.kind;
+          break;
+        }
+      }
+      break;
+    default:
+      emitError(startLoc, std::string("unexpected character '") + c + "'");
+      kind = tkUnknown;
+      break;
+  }
+  return makeToken(kind, startLoc, startOffset);
+}
+
+}  // namespace jix::JIX_NS

@@ -1,0 +1,199 @@
+// The parser: tokens to a syntax tree by recursive descent, with recovery and parse diagnostics.
+//
+// One function per construct and per precedence level; the grammar comment above each names the
+// production it reads. The parser state (cursor, diagnostics, struct-literal switch) is this object;
+// the tree it builds belongs to the module's arena. The construct parsers live in their own files:
+// parser_decl.cpp (declarations and attributes), parser_type.cpp (written types and type
+// parameters), parser_expr.cpp (the precedence ladder, postfix and primary forms), parser_stmt.cpp
+// (blocks and statements), parser_pattern.cpp (match patterns); parser.cpp holds the cursor,
+// reporting, recovery, the declaration dispatch and the entry point.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "ast.h"
+#include "token.h"
+
+namespace jix::JIX_NS {
+
+struct ParseResult {
+  std::shared_ptr<Module> module;
+  std::vector<Diagnostic> diagnostics;
+};
+
+// The entry point: parses a token list (ending in tkEof, as the lexer delivers it) into a module
+// named `filename`. Never fails as a whole.
+ParseResult parse(const std::vector<Token>& tokens, std::string_view filename);
+
+// Keywords that may also serve as names where a field name is expected: "if" to "own" in token
+// order, and "discard".
+bool isKeywordToken(TokenKind kind);
+
+// The attribute record read before a declaration.
+struct Attributes {
+  Name importLib;  // token text of @[Import(lib: "...")], quotes included; "" when not given
+  bool checked = false;
+#if JIX_FULL_LEVEL
+  bool shared = false;  // @[Shared]; nothing reads it
+#endif
+};
+
+class Parser {
+ public:
+  Parser(const std::vector<Token>& tokens, std::string_view filename, Module& module);
+
+  // ---- cursor (parser.cpp) ----
+  TokenKind peek(int64_t n) const;  // kind n tokens after the current one; tkEof past the end
+  const Token& at() const;          // the current token; the zeroed end-of-file token past the end
+  bool check(TokenKind kind) const { return at().kind == kind; }
+  bool checkAny(std::initializer_list<TokenKind> kinds) const;
+  bool isAtEnd() const { return at().kind == tkEof; }
+  Token advance();  // returns at() and moves on; stops one past the end-of-file token
+  const Token& previous() const;
+  SourceLocation currentLoc() const { return at().loc; }
+  void skipNewlines();
+
+  // ---- reporting (parser.cpp) ----
+  void emitError(SourceLocation loc, std::string message);
+  void emitError(std::string message);
+  // Consumes and returns a token of `kind`; otherwise reports message + " (got " + display text +
+  // ")" at the current token and returns it unconsumed.
+  Token expect(TokenKind kind, std::string_view message);
+  // As expect, for an identifier or a keyword of isKeywordToken.
+  Token expectIdentOrKeyword(std::string_view message);
+
+  // ---- declarations (parser.cpp: dispatch, recovery, module) ----
+  void synchronize();
+  Decl* parseDecl();
+  void parseModule();
+
+  // ---- declarations (parser_decl.cpp) ----
+  Attributes parseAttrs();
+  List<Param> parseParamList();
+  Decl* parseFuncDecl(bool isPub, const Attributes& attributes, bool isConst, bool isAsync);
+  Decl* parseConstDecl(bool isPub);
+  Decl* parseExternDecl(bool isPub, const Attributes& attributes);
+  Decl* parseStructDecl(bool isPub);
+  Decl* parseEnumDecl(bool isPub);
+  Decl* parseUnionDecl(bool isPub);
+  Decl* parseTypeAliasDecl(bool isPub);
+  Decl* parseInterfaceDecl(bool isPub);
+  Decl* parseImplDecl();
+  Decl* parseModuleDecl(bool isPub);
+  Decl* parseUseDecl(const Attributes& attributes);
+
+  // ---- written types (parser_type.cpp) ----
+  TypeExpr* parseType();
+  TypeExpr* parseBaseType();
+  List<TypeParam> parseTypeParams();
+
+  // ---- expressions (parser_expr.cpp) ----
+  Expr* parseExpr();
+  Expr* parseAssign();
+  Expr* parseTernary();
+  Expr* parseOr();
+  Expr* parseAnd();
+  Expr* parseBitOr();
+  Expr* parseBitXor();
+  Expr* parseBitAnd();
+  Expr* parseEquality();
+  Expr* parseRange();
+  Expr* parseComparison();
+  Expr* parseShift();
+  Expr* parseAdd();
+  Expr* parseMul();
+  Expr* parseExp();
+  Expr* parseUnary();
+  Expr* parsePostfix();
+  Expr* parsePrimary();
+  bool isTypeArgListAhead() const;
+
+  // ---- statements (parser_stmt.cpp) ----
+  Block* parseBlock();
+  Stmt* parseStmt();
+
+  // ---- patterns (parser_pattern.cpp) ----
+  Pattern* parsePattern();
+  Pattern* parsePrimaryPattern();
+
+  // ---- state ----
+  const std::vector<Token>& tokens;
+  std::string filename;
+  int64_t pos = 0;
+  std::vector<Diagnostic> diagnostics;
+  bool allowStructLit = true;
+
+  Module& module;    // the module being built
+  AstArena& arena;   // module.arena
+
+  // A copy of a token's text in the arena: every text the tree keeps goes through here.
+  Name text(const Token& token) { return arena.copyText(token.text); }
+
+  // Scratch space for building lists without a heap allocation per list: a ListBuilder marks the
+  // end of the scratch vector of its element type, collects elements after the mark, and copies
+  // them into the arena when finished. Nested builders of one type stack up on the same vector.
+  template <class T>
+  class ListBuilder {
+   public:
+    explicit ListBuilder(Parser& p) : p_(p), buf_(p.scratch<T>()), mark_(buf_.size()) {}
+    ListBuilder(const ListBuilder&) = delete;
+    ListBuilder& operator=(const ListBuilder&) = delete;
+    ~ListBuilder() { buf_.resize(mark_); }
+    void push(const T& item) { buf_.push_back(item); }
+    size_t size() const { return buf_.size() - mark_; }
+    // Valid until the next push on any builder of the same element type.
+    T& back() { return buf_.back(); }
+    List<T> finish() {
+      List<T> list = p_.arena.copyList(std::span<const T>(buf_.data() + mark_, buf_.size() - mark_));
+      buf_.resize(mark_);
+      return list;
+    }
+
+   private:
+    Parser& p_;
+    std::vector<T>& buf_;
+    size_t mark_;
+  };
+
+  template <class T>
+  std::vector<T>& scratch() {
+    return std::get<std::vector<T>>(scratch_);
+  }
+
+  // Nesting guard at every recursive entry point. Beyond kMaxDepth levels the parser reports
+  // "nesting too deep" once, skips to the end of the input and lets every open construct close
+  // there, so deeply nested input ends in diagnostics instead of exhausting the stack.
+  static constexpr int kMaxDepth = 1000;
+  class DepthGuard {
+   public:
+    explicit DepthGuard(Parser& p) : p_(p) { ++p_.depth_; if (p_.depth_ > kMaxDepth) p_.depthExceeded(); }
+    ~DepthGuard() { --p_.depth_; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+
+   private:
+    Parser& p_;
+  };
+
+ private:
+  void depthExceeded();
+
+  std::tuple<std::vector<Expr*>, std::vector<Stmt*>, std::vector<TypeExpr*>, std::vector<Pattern*>,
+             std::vector<Decl*>, std::vector<Name>, std::vector<Param>, std::vector<TypeParam>,
+             std::vector<StructField>, std::vector<UnionField>, std::vector<EnumVariant>,
+             std::vector<NameTypePair>, std::vector<FieldInit>, std::vector<FieldPattern>,
+             std::vector<MatchArm>, std::vector<ElseIf>>
+      scratch_;
+  std::vector<uint8_t> typeArgListAhead_;  // per token index: the answer of isTypeArgListAhead
+  int depth_ = 0;
+  bool depthReported_ = false;
+};
+
+}  // namespace jix::JIX_NS
