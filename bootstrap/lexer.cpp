@@ -18,7 +18,7 @@ constexpr size_t kBlockSize = 16 * 1024;
 
 // A rough figure for realistic source (identifiers, blanks and short operators); the token vector
 // is reserved from it so that it grows at most about once.
-constexpr int64_t kBytesPerTokenEstimate = 5;
+constexpr int64_t kBytesPerTokenEstimate = 4;
 
 struct TokenStorage {
   // The source copy, followed by kSourcePadding NUL bytes.
@@ -77,11 +77,21 @@ constexpr std::array<uint8_t, 256> kByteClass = [] {
   return t;
 }();
 
-inline bool hasClass(char c, uint8_t cls) { return (kByteClass[static_cast<unsigned char>(c)] & cls) != 0; }
-inline bool isIdentStart(char c) { return hasClass(c, kIdentStart); }
-inline bool isIdentChar(char c) { return hasClass(c, kIdentChar); }
-inline bool isDecDigit(char c) { return hasClass(c, kDecDigit); }
-inline bool isHexDigit(char c) { return hasClass(c, kHexDigit); }
+inline bool hasClass(char c, uint8_t cls) {
+  return (kByteClass[static_cast<unsigned char>(c)] & cls) != 0;
+}
+inline bool isIdentStart(char c) {
+  return hasClass(c, kIdentStart);
+}
+inline bool isIdentChar(char c) {
+  return hasClass(c, kIdentChar);
+}
+inline bool isDecDigit(char c) {
+  return hasClass(c, kDecDigit);
+}
+inline bool isHexDigit(char c) {
+  return hasClass(c, kHexDigit);
+}
 
 inline int hexValue(char c) {
   if (c <= '9') return c - '0';
@@ -96,7 +106,7 @@ struct Directive {
   TokenKind kind;
 };
 constexpr Directive kDirectives[] = {
-    {"line", tkHashLine}, {"column", tkHashColumn}, {"file", tkHashFile}, {"function", tkHashFunction},
+    {"line", tkHashLine}, {"column", tkHashColumn}, {"file", tkHashFile},     {"function", tkHashFunction},
     {"date", tkHashDate}, {"time", tkHashTime},     {"module", tkHashModule}, {"emit", tkHashEmit},
 };
 
@@ -119,7 +129,9 @@ Lexer::Lexer(Lexer&&) noexcept = default;
 Lexer& Lexer::operator=(Lexer&&) noexcept = default;
 Lexer::~Lexer() = default;
 
-Lexer initLexer(std::string_view source, std::string_view filename) { return Lexer(source, filename); }
+Lexer initLexer(std::string_view source, std::string_view filename) {
+  return Lexer(source, filename);
+}
 
 char Lexer::peek(int64_t n) const {
   // Every call inside the lexer has a constant n below the padding, so the test folds away.
@@ -139,7 +151,9 @@ char Lexer::advance() {
   return c;
 }
 
-SourceLocation Lexer::currentLocation() const { return {line_, column_, static_cast<uint32_t>(pos_)}; }
+SourceLocation Lexer::currentLocation() const {
+  return {line_, column_, static_cast<uint32_t>(pos_)};
+}
 
 void Lexer::emitError(SourceLocation loc, std::string message) {
   diagnostics_.push_back(Diagnostic{sevError, loc, std::move(message)});
@@ -196,7 +210,7 @@ Token Lexer::nextToken() {
   skipWhitespace();
   const SourceLocation startLoc = currentLocation();
   const int64_t startOffset = pos_;
-  if (isAtEnd()) return Token{tkEof, startLoc, {}};
+  if (isAtEnd()) return Token{tkEof, startLoc, sourceSlice(pos_, pos_)};  // empty text
 
   const char c = peek(0);
   switch (c) {
@@ -249,7 +263,9 @@ Token Lexer::nextToken() {
   }
 }
 
-LexResult Lexer::tokenize() {
+// Flattened so that nextToken and the scanners are inlined into the loop and each token is built
+// in place rather than returned through memory; the public nextToken stays a separate function.
+[[gnu::flatten]] LexResult Lexer::tokenize() {
   tokens_.reserve(static_cast<size_t>((size_ - pos_) / kBytesPerTokenEstimate + 16));
   for (;;) {
     Token token = nextToken();
@@ -312,7 +328,6 @@ int Lexer::scanEscapeSequence() {
   }
 }
 
-#if JIX_FULL_LEVEL
 std::string_view Lexer::keepDecoded(int64_t startOffset, int prefixLength, char quote) {
   const size_t prefix = static_cast<size_t>(prefixLength);
   const size_t n = prefix + scratch_.size() + 2;
@@ -323,7 +338,6 @@ std::string_view Lexer::keepDecoded(int64_t startOffset, int prefixLength, char 
   out[n - 1] = quote;
   return {out, n};
 }
-#endif
 
 Token Lexer::scanString(SourceLocation startLoc, int prefixLength) {
   const int64_t startOffset = pos_ - prefixLength;

@@ -88,10 +88,9 @@ class Lexer {
   std::string_view sourceSlice(int64_t from, int64_t to) const {
     return {src_ + from, static_cast<size_t>(to - from)};
   }
-#if JIX_FULL_LEVEL
-  // A decoded literal's text (prefix as written, quote, scratch_, quote) copied into the storage.
+  // A decoded literal's text (prefix as written, quote, scratch_, quote) copied into the storage;
+  // used at the full level only.
   std::string_view keepDecoded(int64_t startOffset, int prefixLength, char quote);
-#endif
 
   std::shared_ptr<TokenStorage> storage_;
   const char* src_ = nullptr;  // the storage's copy of the source, NUL-padded past size_
