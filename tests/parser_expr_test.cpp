@@ -69,6 +69,7 @@ LEVEL_TEST(ParserExpr, NewlinesAndTheTernary) {
       {"a &&\nb", "(&& a b)"},
       {"a\n&& b\n\n|| c\n", "(|| (&& a b) c)"},
       {"a\n+ b", "a", {}, {"+", "b"}},
+      {"a\n| b", "a", {}, {"|", "b"}},
       {"a +\nb", "(+ a 0)", {"1:4: expected expression"}, {"b"}},
       // A "?" right after an operand is the try form; a ternary needs its "?" to begin a line.
       {"c ? a : b", "(try c)", {}, {"a", ":", "b"}},
