@@ -28,7 +28,7 @@ test-sanitize: build-sanitize/build.ninja
 test: test-default test-sanitize
 
 bench: build
-	./build/bench/lexer_bench
+	./build/bench/front_bench
 
 clean:
 	rm -rf build build-sanitize

@@ -1,5 +1,5 @@
-// Lexer throughput on generated source that looks like ordinary Jix code: structs, enums and
-// functions with expressions, string and char literals, numbers in several forms and comments.
+// Lexer and parser throughput on generated source that looks like ordinary Jix code: structs, enums
+// and functions with expressions, string and char literals, numbers in several forms and comments.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "lexer.h"
+#include "parser.h"
 
 namespace {
 
@@ -205,5 +206,40 @@ void BM_TokenizeGeneratedSource(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_TokenizeGeneratedSource)->Unit(benchmark::kMillisecond);
+
+// The generated source with its comparisons < and > turned into <= and >=: the writer puts them in
+// chains such as a < (b > c), whose '<' opens a type-argument list that then runs on, so the parse
+// would measure error recovery rather than ordinary code.
+const std::string& parseBenchSource() {
+  static const std::string source = [] {
+    std::string s = benchSource();
+    for (size_t i = 0; i + 2 < s.size(); ++i) {
+      if (s[i] == ' ' && (s[i + 1] == '<' || s[i + 1] == '>') && s[i + 2] == ' ') s[i + 2] = '=';
+    }
+    return s;
+  }();
+  return source;
+}
+
+// The parser alone, on the tokens of that source; the tree is released with each iteration.
+void BM_ParseGeneratedSource(benchmark::State& state) {
+  const std::string& source = parseBenchSource();
+  LexResult lexed = tokenize(source, "bench.jix");
+  size_t diagnostics = 0;
+  size_t arenaBytes = 0;
+  for (auto _ : state) {
+    ParseResult result = parse(lexed.tokens, "bench.jix");
+    diagnostics = result.diagnostics.size();
+    arenaBytes = result.module->arena.bytesUsed();
+    benchmark::DoNotOptimize(result.module->items.data());
+  }
+  if (diagnostics != 0) state.SkipWithError("generated source has parse diagnostics");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));
+  state.counters["tokens"] = static_cast<double>(lexed.tokens.size());
+  state.counters["arena_bytes"] = static_cast<double>(arenaBytes);
+  state.counters["tokens_per_second"] = benchmark::Counter(static_cast<double>(lexed.tokens.size()),
+                                                           benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ParseGeneratedSource)->Unit(benchmark::kMillisecond);
 
 }  // namespace
