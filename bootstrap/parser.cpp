@@ -12,6 +12,26 @@ const Token kZeroEof{tkEof, SourceLocation{0, 0, 0}, {}};
 
 bool isKeywordToken(TokenKind kind) { return (kind >= tkIf && kind <= tkOwn) || kind == tkDiscard; }
 
+bool isDeclarationKeyword(TokenKind kind) {
+  switch (kind) {
+    case tkFunc:
+    case tkConst:
+    case tkType:
+    case tkStruct:
+    case tkEnum:
+    case tkUnion:
+    case tkInterface:
+    case tkExtend:
+    case tkModule:
+    case tkImport:
+    case tkPub:
+    case tkExtern:
+      return true;
+    default:
+      return false;
+  }
+}
+
 Parser::Parser(const std::vector<Token>& tokens, std::string_view filename, Module& module)
     : tokens(tokens), filename(filename), module(module), arena(module.arena) {
   // isTypeArgListAhead answers, for a '<', whether a scan that counts '<' up and '>' down comes
@@ -118,24 +138,8 @@ void Parser::depthExceeded() {
 void Parser::synchronize() {
   advance();
   while (!isAtEnd()) {
-    if (previous().kind == tkSemicolon) return;
-    switch (at().kind) {
-      case tkFunc:
-      case tkConst:
-      case tkType:
-      case tkStruct:
-      case tkEnum:
-      case tkUnion:
-      case tkInterface:
-      case tkExtend:
-      case tkModule:
-      case tkImport:
-      case tkPub:
-      case tkExtern:
-        return;
-      default:
-        advance();
-    }
+    if (previous().kind == tkSemicolon || isDeclarationKeyword(at().kind)) return;
+    advance();
   }
 }
 

@@ -36,6 +36,10 @@ ParseResult parse(const std::vector<Token>& tokens, std::string_view filename);
 // order, and "discard".
 bool isKeywordToken(TokenKind kind);
 
+// The keywords that start a declaration: where the recovery after an unreadable declaration stops,
+// and where a statement is read as a nested declaration.
+bool isDeclarationKeyword(TokenKind kind);
+
 // The attribute record read before a declaration.
 struct Attributes {
   Name importLib;  // token text of @[Import(lib: "...")], quotes included; "" when not given
@@ -68,6 +72,21 @@ class Parser {
   Token expect(TokenKind kind, std::string_view message);
   // As expect, for an identifier or a keyword of isKeywordToken.
   Token expectIdentOrKeyword(std::string_view message);
+
+  // The members of a braced body, up to its "}" or the end of input (neither consumed): newlines
+  // are skipped before each member and before the "}", and when a member consumed no token one
+  // token is dropped before the next (the progress rule), so the loop always ends.
+  template <class ReadMember>
+  void readBracedMembers(ReadMember&& readMember) {
+    for (;;) {
+      if (check(tkRBrace) || isAtEnd()) return;
+      skipNewlines();
+      if (check(tkRBrace) || isAtEnd()) return;
+      int64_t start = pos;
+      readMember();
+      if (pos == start) advance();
+    }
+  }
 
   // ---- declarations (parser.cpp: dispatch, recovery, module) ----
   void synchronize();

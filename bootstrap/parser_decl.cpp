@@ -189,11 +189,7 @@ Decl* Parser::parseStructDecl(bool isPub) {
   d->declStructTypeParams() = parseTypeParams();
   expect(tkLBrace, "expected '{' to start struct body");
   ListBuilder<StructField> fields(*this);
-  for (;;) {
-    if (check(tkRBrace) || isAtEnd()) break;
-    skipNewlines();
-    if (check(tkRBrace) || isAtEnd()) break;
-    int64_t start = pos;
+  readBracedMembers([&] {
     StructField field;
     field.loc = currentLoc();
     if (check(tkPub)) {
@@ -205,8 +201,7 @@ Decl* Parser::parseStructDecl(bool isPub) {
     field.type = parseType();
     if (check(tkSemicolon) || check(tkComma)) advance();
     fields.push(field);
-    if (pos == start) advance();
-  }
+  });
   expect(tkRBrace, "expected '}' to close struct");
   d->declStructFields() = fields.finish();
   return d;
@@ -226,11 +221,7 @@ Decl* Parser::parseEnumDecl(bool isPub) {
   }
   expect(tkLBrace, "expected '{' to start enum body");
   ListBuilder<EnumVariant> variants(*this);
-  for (;;) {
-    if (check(tkRBrace) || isAtEnd()) break;
-    skipNewlines();
-    if (check(tkRBrace) || isAtEnd()) break;
-    int64_t start = pos;
+  readBracedMembers([&] {
     EnumVariant variant;
     variant.loc = currentLoc();
     variant.name = text(expect(tkIdent, "expected variant name"));
@@ -263,8 +254,7 @@ Decl* Parser::parseEnumDecl(bool isPub) {
     }
     if (check(tkComma)) advance();
     variants.push(variant);
-    if (pos == start) advance();
-  }
+  });
   expect(tkRBrace, "expected '}' to close enum");
   d->declEnumVariants() = variants.finish();
   return d;
@@ -319,11 +309,7 @@ Decl* Parser::parseInterfaceDecl(bool isPub) {
   expect(tkLBrace, "expected '{' to start interface body");
   ListBuilder<Name> assocTypes(*this);
   ListBuilder<Decl*> methods(*this);
-  for (;;) {
-    if (check(tkRBrace) || isAtEnd()) break;
-    skipNewlines();
-    if (check(tkRBrace) || isAtEnd()) break;
-    int64_t start = pos;
+  readBracedMembers([&] {
     if (check(tkType)) {
       advance();
       Name name = text(expect(tkIdent, "expected associated type name"));
@@ -333,8 +319,7 @@ Decl* Parser::parseInterfaceDecl(bool isPub) {
       Decl* method = parseFuncDecl(false, Attributes{}, false, false);
       methods.push(method);
     }
-    if (pos == start) advance();
-  }
+  });
   expect(tkRBrace, "expected '}' to close interface");
   d->declInterfaceAssocTypes() = assocTypes.finish();
   d->declInterfaceMethods() = methods.finish();
@@ -356,11 +341,7 @@ Decl* Parser::parseImplDecl() {
   expect(tkLBrace, "expected '{' to start impl block");
   ListBuilder<NameTypePair> assocTypes(*this);
   ListBuilder<Decl*> methods(*this);
-  for (;;) {
-    if (check(tkRBrace) || isAtEnd()) break;
-    skipNewlines();
-    if (check(tkRBrace) || isAtEnd()) break;
-    int64_t start = pos;
+  readBracedMembers([&] {
     if (check(tkType)) {
       advance();
       NameTypePair binding;
@@ -374,8 +355,7 @@ Decl* Parser::parseImplDecl() {
       Decl* method = parseFuncDecl(false, Attributes{}, false, false);
       methods.push(method);
     }
-    if (pos == start) advance();
-  }
+  });
   expect(tkRBrace, "expected '}' to close impl block");
   d->declImplAssocTypes() = assocTypes.finish();
   d->declImplMethods() = methods.finish();
@@ -403,14 +383,10 @@ Decl* Parser::parseModuleDecl(bool isPub) {
   }
   expect(tkLBrace, "expected '{' to start module body");
   ListBuilder<Decl*> items(*this);
-  for (;;) {
-    if (check(tkRBrace) || isAtEnd()) break;
-    skipNewlines();
-    if (check(tkRBrace) || isAtEnd()) break;
-    // parseDecl always consumes a token: its keyword, or at least one in its recovery.
+  readBracedMembers([&] {
     Decl* item = parseDecl();
     items.push(item);
-  }
+  });
   expect(tkRBrace, "expected '}' to close module");
   d->declModuleItems() = items.finish();
   return d;

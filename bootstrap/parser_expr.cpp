@@ -140,16 +140,13 @@ Expr* parseStructLit(Parser& p, Expr* head) {
   Expr* e = p.arena.newExpr(ekStructInit, p.currentLoc());
   p.advance();  // "{"
   Parser::ListBuilder<FieldInit> fields(p);
-  while (!p.check(tkRBrace) && !p.isAtEnd()) {
-    p.skipNewlines();
-    if (p.check(tkRBrace) || p.isAtEnd()) break;
+  p.readBracedMembers([&] {
     Token name = p.expect(tkIdent, "expected field name");
     p.expect(tkColon, "expected ':'");
-    // A value always consumes a token, so a field without name or colon still moves on.
     Expr* value = p.parseExpr();
     fields.push(FieldInit{p.text(name), value});
     if (p.check(tkComma)) p.advance();
-  }
+  });
   p.expect(tkRBrace, "expected '}'");
   if (head->kind == ekIdent) {
     e->exprStructInitName() = head->exprIdent();

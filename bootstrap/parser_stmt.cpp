@@ -150,18 +150,14 @@ Stmt* parseMatchStmt(Parser& p, SourceLocation loc) {
   p.skipNewlines();
   p.expect(tkLBrace, "expected '{' to start match");
   Parser::ListBuilder<MatchArm> arms(p);
-  while (!p.check(tkRBrace) && !p.isAtEnd()) {
-    p.skipNewlines();
-    if (p.check(tkRBrace) || p.isAtEnd()) break;
-    int64_t start = p.pos;
+  p.readBracedMembers([&] {
     SourceLocation armLoc = p.currentLoc();
     Pattern* pattern = p.parsePattern();
     p.expect(tkFatArrow, "expected '=>' in match arm");
     Expr* body = p.parseExpr();
     arms.push(MatchArm{armLoc, pattern, body});
     if (p.check(tkComma)) p.advance();
-    if (p.pos == start) p.advance();  // progress rule; the arm's expression normally consumes
-  }
+  });
   m->exprMatchArms() = arms.finish();
   p.expect(tkRBrace, "expected '}' to close match");
   Stmt* s = p.arena.newStmt(skExpr, loc);
@@ -240,13 +236,7 @@ Block* Parser::parseBlock() {
   expect(tkLBrace, "expected '{' to start block");
   Block* block = newBlock(arena, loc);
   ListBuilder<Stmt*> stmts(*this);
-  while (!check(tkRBrace) && !isAtEnd()) {
-    skipNewlines();
-    if (check(tkRBrace) || isAtEnd()) break;
-    int64_t start = pos;
-    stmts.push(parseStmt());
-    if (pos == start) advance();  // progress rule; every statement normally consumes a token
-  }
+  readBracedMembers([&] { stmts.push(parseStmt()); });
   block->stmts = stmts.finish();
   expect(tkRBrace, "expected '}' to close block");
   return block;
@@ -289,21 +279,8 @@ Stmt* Parser::parseStmt() {
       return parseComptimeStmt(*this, loc);
     case tkHashEmit:
       return parseEmitStmt(*this, loc);
-    case tkFunc:
-    case tkConst:
-    case tkType:
-    case tkStruct:
-    case tkEnum:
-    case tkUnion:
-    case tkInterface:
-    case tkExtend:
-    case tkModule:
-    case tkImport:
-    case tkPub:
-    case tkExtern:
-      return parseDeclStmt(*this, loc);
     default:
-      return parseExprStmt(*this, loc);
+      return isDeclarationKeyword(at().kind) ? parseDeclStmt(*this, loc) : parseExprStmt(*this, loc);
   }
 }
 

@@ -13,21 +13,9 @@ namespace {
 using Strings = std::vector<std::string>;
 
 // One expression read from the start of `source` by parseExpr.
-struct Case {
-  std::string source;
-  std::string dump;
-  Strings diagnostics = {};
-  Strings rest = {};
-};
+using Case = PieceCase;
 
-void expectCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    ParsedPiece p = parseExprText(c.source);
-    EXPECT_EQ(p.dump, c.dump) << c.source;
-    EXPECT_EQ(p.diagnostics, c.diagnostics) << c.source;
-    EXPECT_EQ(p.rest, c.rest) << c.source;
-  }
-}
+void expectCases(const std::vector<Case>& cases) { expectPieces(parseExprText, cases); }
 
 Case level(Case full, Case base) { return kFullLevel ? full : base; }
 

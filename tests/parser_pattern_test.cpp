@@ -8,21 +8,9 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-struct Case {
-  const char* source;
-  const char* dump;
-  Strings diagnostics;
-  Strings rest;
-};
+using Case = PieceCase;
 
-void expectCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    ParsedPiece p = parsePatternText(c.source);
-    EXPECT_EQ(p.dump, c.dump) << c.source;
-    EXPECT_EQ(p.diagnostics, c.diagnostics) << c.source;
-    EXPECT_EQ(p.rest, c.rest) << c.source;
-  }
-}
+void expectCases(const std::vector<Case>& cases) { expectPieces(parsePatternText, cases); }
 
 LEVEL_TEST(ParserPattern, Forms) {
   expectCases({

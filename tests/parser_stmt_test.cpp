@@ -8,20 +8,10 @@
 namespace jix::JIX_NS::testing {
 namespace {
 
-struct Case {
-  const char* src;
-  const char* dump;
-  std::vector<std::string> diagnostics = {};
-  std::vector<std::string> rest = {};
-};
+using Case = PieceCase;
 
 void checkCases(ParsedPiece (*read)(std::string_view), const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    ParsedPiece p = read(c.src);
-    EXPECT_EQ(p.dump, c.dump) << c.src;
-    EXPECT_EQ(p.diagnostics, c.diagnostics) << c.src;
-    EXPECT_EQ(p.rest, c.rest) << c.src;
-  }
+  expectPieces(read, cases);
 }
 
 void expectAt(SourceLocation loc, uint32_t line, uint32_t column, const char* what) {

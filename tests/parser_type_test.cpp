@@ -8,20 +8,10 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-struct Case {
-  const char* source;
-  const char* dump;
-  Strings diagnostics;
-  Strings rest;
-};
+using Case = PieceCase;
 
 void expectCases(const std::vector<Case>& cases, ParsedPiece (*read)(std::string_view)) {
-  for (const Case& c : cases) {
-    ParsedPiece p = read(c.source);
-    EXPECT_EQ(p.dump, c.dump) << c.source;
-    EXPECT_EQ(p.diagnostics, c.diagnostics) << c.source;
-    EXPECT_EQ(p.rest, c.rest) << c.source;
-  }
+  expectPieces(read, cases);
 }
 
 // A type-parameter list read from the start of a source text: each parameter as

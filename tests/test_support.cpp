@@ -450,6 +450,15 @@ ParsedPiece parsePiece(std::string_view source, F&& read) {
 
 }  // namespace
 
+void expectPieces(ParsedPiece (*read)(std::string_view), const std::vector<PieceCase>& cases) {
+  for (const PieceCase& c : cases) {
+    ParsedPiece p = read(c.source);
+    EXPECT_EQ(p.dump, c.dump) << c.source;
+    EXPECT_EQ(p.diagnostics, c.diagnostics) << c.source;
+    EXPECT_EQ(p.rest, c.rest) << c.source;
+  }
+}
+
 ParsedPiece parseExprText(std::string_view source) {
   return parsePiece(source, [](Parser& p, ParsedPiece& r) {
     Expr* e = p.parseExpr();

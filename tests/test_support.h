@@ -81,6 +81,17 @@ struct ParsedPiece {
   std::shared_ptr<Module> module;
   const void* node = nullptr;
 };
+// One row of a table test over a single construct: the source, the construct's dump, the
+// formatted diagnostics and the texts of the tokens left unread.
+struct PieceCase {
+  std::string source;
+  std::string dump;
+  std::vector<std::string> diagnostics = {};
+  std::vector<std::string> rest = {};
+};
+// Reads each row's source with `read` and checks dump, diagnostics and rest.
+void expectPieces(ParsedPiece (*read)(std::string_view), const std::vector<PieceCase>& cases);
+
 ParsedPiece parseExprText(std::string_view source);
 ParsedPiece parseTypeText(std::string_view source);
 ParsedPiece parsePatternText(std::string_view source);
