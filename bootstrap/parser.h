@@ -133,6 +133,7 @@ class Parser {
   Expr* parsePostfix();
   Expr* parsePrimary();
   bool isTypeArgListAhead() const;
+  MatchArm parseMatchArm();
 
   // ---- statements (parser_stmt.cpp) ----
   Block* parseBlock();

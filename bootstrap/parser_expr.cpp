@@ -168,7 +168,7 @@ Expr* missingOperand(Parser& p) {
   return newLiteralExpr(p.arena, Token{tkIntLit, loc, "0"});
 }
 
-// matchExpr = "match" expr "{" { pattern "=>" expr [ "," ] } "}"
+// matchExpr = "match" expr "{" { matchArm } "}"
 // No newline is skipped here beyond what the subject and the bodies swallow after themselves.
 Expr* parseMatchExpr(Parser& p) {
   Expr* e = p.arena.newExpr(ekMatch, p.currentLoc());
@@ -180,21 +180,25 @@ Expr* parseMatchExpr(Parser& p) {
   p.allowStructLit = true;
   p.expect(tkLBrace, "expected '{' to start match");
   Parser::ListBuilder<MatchArm> arms(p);
-  while (!p.check(tkRBrace) && !p.isAtEnd()) {
-    SourceLocation armLoc = p.currentLoc();
-    Pattern* pattern = p.parsePattern();
-    p.expect(tkFatArrow, "expected '=>' in match arm");
-    // The body always consumes a token, so an arm without pattern or arrow still moves on.
-    Expr* body = p.parseExpr();
-    arms.push(MatchArm{armLoc, pattern, body});
-    if (p.check(tkComma)) p.advance();
-  }
+  // Each arm's body consumes a token, so an arm without pattern or arrow still moves on.
+  while (!p.check(tkRBrace) && !p.isAtEnd()) arms.push(p.parseMatchArm());
   p.expect(tkRBrace, "expected '}' to close match");
   e->exprMatchArms() = arms.finish();
   return e;
 }
 
 }  // namespace
+
+// matchArm = pattern "=>" expr [ "," ]
+// The arm sits at its first token; a missing arrow is reported and the body read from there.
+MatchArm Parser::parseMatchArm() {
+  SourceLocation loc = currentLoc();
+  Pattern* pattern = parsePattern();
+  expect(tkFatArrow, "expected '=>' in match arm");
+  Expr* body = parseExpr();
+  if (check(tkComma)) advance();
+  return MatchArm{loc, pattern, body};
+}
 
 // expr = assign
 Expr* Parser::parseExpr() {

@@ -150,14 +150,7 @@ Stmt* parseMatchStmt(Parser& p, SourceLocation loc) {
   p.skipNewlines();
   p.expect(tkLBrace, "expected '{' to start match");
   Parser::ListBuilder<MatchArm> arms(p);
-  p.readBracedMembers([&] {
-    SourceLocation armLoc = p.currentLoc();
-    Pattern* pattern = p.parsePattern();
-    p.expect(tkFatArrow, "expected '=>' in match arm");
-    Expr* body = p.parseExpr();
-    arms.push(MatchArm{armLoc, pattern, body});
-    if (p.check(tkComma)) p.advance();
-  });
+  p.readBracedMembers([&] { arms.push(p.parseMatchArm()); });
   m->exprMatchArms() = arms.finish();
   p.expect(tkRBrace, "expected '}' to close match");
   Stmt* s = p.arena.newStmt(skExpr, loc);
