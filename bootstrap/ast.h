@@ -282,7 +282,10 @@ inline constexpr DeclKind kDeclPayloadKind[] = {
   NODES(JIX_AST_IGNORE1, JIX_AST_ACCESSOR_##Family, JIX_AST_IGNORE1, JIX_AST_IGNORE2)              \
                                                                                                    \
  private:                                                                                          \
-  KindT payloadKind() const { return detail::k##Family##PayloadKind[kind]; }                       \
+  /* A kind outside the enumeration has no payload: every field read on it fails. */              \
+  KindT payloadKind() const {                                                                      \
+    return kind < k##Family##KindCount ? detail::k##Family##PayloadKind[kind] : k##Family##KindCount; \
+  }                                                                                                \
   [[noreturn]] void fieldError(const char* field) const {                                          \
     detail::throwFieldAccessError(field, #Family, kindNameFn(kind));                               \
   }                                                                                                \

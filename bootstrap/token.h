@@ -51,7 +51,7 @@ static_assert(kTokenKindCount == (kFullLevel ? 113 : 112));
 // (the source for most tokens, a side buffer for decoded literals) or, inside a syntax tree, the
 // module's arena.
 struct Token {
-  TokenKind kind = tkEof;
+  TokenKind kind = tkIntLit;  // the first member, like every field left unset
   SourceLocation loc;
   std::string_view text;
 };

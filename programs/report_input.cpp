@@ -27,7 +27,7 @@ std::optional<std::string> readWholeFile(const char* path) {
       // fread leaves errno set by the failed read (a directory opens fine and fails here).
       int error = errno;
       std::fclose(file);
-      std::cerr << "cannot read: " << path << ": " << std::strerror(error) << '\n';
+      std::cerr << "cannot open: " << path << ": " << std::strerror(error) << '\n';
       return std::nullopt;
     }
     break;  // end of file

@@ -16,7 +16,7 @@ using ReportBody = void (*)(const std::string& source);
 // Reads the whole file at `path` and hands its text to `body`; returns the exit status.
 //   - the file cannot be opened: "cannot open: " + path on standard error, nothing on standard
 //     output, status 1;
-//   - reading the opened file fails: "cannot read: " + path + ": " + the platform's message on
+//   - reading the opened file fails: "cannot open: " + path + ": " + the platform's message on
 //     standard error, nothing on standard output, status 1;
 //   - `body` raises a std::exception (a violated invariant inside the front end): the lines it
 //     printed so far are flushed, "error: " + the exception's message goes to standard error,

@@ -111,6 +111,19 @@ LEVEL_TEST(Ast, WrongKindFieldReadRaises) {
   }
 }
 
+LEVEL_TEST(Ast, FieldReadOnAnOutOfRangeKindRaises) {
+  std::shared_ptr<Module> m = newModule("m", {});
+  Decl* d = m->arena.newDecl(static_cast<DeclKind>(200), SourceLocation{});
+  try {
+    (void)d->declFuncName();
+    FAIL() << "no error raised";
+  } catch (const FieldAccessError& err) {
+    EXPECT_STREQ(err.what(), "field 'declFuncName' is not accessible for type 'Decl' using 'kind = '");
+  }
+  Expr* e = m->arena.newExpr(kExprKindCount, SourceLocation{});
+  EXPECT_THROW((void)e->exprLit(), FieldAccessError);
+}
+
 LEVEL_TEST(Ast, PointerKindsShareTheirFields) {
   std::shared_ptr<Module> m = newModule("m", {});
   for (TypeExprKind k : {tekPointer, tekOwn, tekRef, tekMutRef}) {

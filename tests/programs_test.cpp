@@ -180,7 +180,7 @@ TEST(ReportPrograms, InputFileThatCannotBeRead) {
 
     run = directory.run(program);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.rfind("cannot read: ../_selfhost/src/ast.jix: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind("cannot open: ../_selfhost/src/ast.jix: ", 0), 0u) << run.err;
     EXPECT_EQ(run.status, 1);
   }
 }
