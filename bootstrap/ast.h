@@ -370,7 +370,7 @@ class AstArena {
   Name copyText(std::string_view text);
 
   // A token whose text is a copy in the arena.
-  Token copyToken(const Token& token) { return Token{token.kind, token.loc, copyText(token.text)}; }
+  Token copyToken(const Token& token) { return Token{token.kind, copyText(token.text), token.loc}; }
 
   template <class T>
   List<T> copyList(std::span<const T> items) {

@@ -19,6 +19,7 @@ constexpr size_t kBlockSize = 16 * 1024;
 // A rough figure for realistic source (identifiers, blanks and short operators); the token vector
 // is reserved from it so that it grows at most about once.
 constexpr int64_t kBytesPerTokenEstimate = 4;
+constexpr int64_t kMaxReservedTokens = int64_t{1} << 22;
 
 struct TokenStorage {
   // The source copy, followed by kSourcePadding NUL bytes.
@@ -210,7 +211,7 @@ Token Lexer::nextToken() {
   skipWhitespace();
   const SourceLocation startLoc = currentLocation();
   const int64_t startOffset = pos_;
-  if (isAtEnd()) return Token{tkEof, startLoc, sourceSlice(pos_, pos_)};  // empty text
+  if (isAtEnd()) return Token{tkEof, sourceSlice(pos_, pos_), startLoc};  // empty text
 
   const char c = peek(0);
   switch (c) {
@@ -266,7 +267,9 @@ Token Lexer::nextToken() {
 // Flattened so that nextToken and the scanners are inlined into the loop and each token is built
 // in place rather than returned through memory; the public nextToken stays a separate function.
 [[gnu::flatten]] LexResult Lexer::tokenize() {
-  tokens_.reserve(static_cast<size_t>((size_ - pos_) / kBytesPerTokenEstimate + 16));
+  // Capped, so that a huge input of blanks or comments does not ask for memory it never uses; a
+  // longer token list grows as usual.
+  tokens_.reserve(static_cast<size_t>(std::min<int64_t>((size_ - pos_) / kBytesPerTokenEstimate + 16, kMaxReservedTokens)));
   for (;;) {
     Token token = nextToken();
     tokens_.push_back(token);
@@ -289,7 +292,7 @@ bool hasErrors(const LexResult& result) {
 // Scanners
 
 Token Lexer::makeToken(TokenKind kind, SourceLocation startLoc, int64_t startOffset) const {
-  return Token{kind, startLoc, sourceSlice(startOffset, pos_)};
+  return Token{kind, sourceSlice(startOffset, pos_), startLoc};
 }
 
 int Lexer::scanEscapeSequence() {
@@ -377,7 +380,7 @@ Token Lexer::scanString(SourceLocation startLoc, int prefixLength) {
   if constexpr (kFullLevel) {
     // Without escapes and with its closing quote the decoded text is the source text itself.
     if (!sawEscape && closedByQuote) return makeToken(tkStringLit, startLoc, startOffset);
-    return Token{tkStringLit, startLoc, keepDecoded(startOffset, prefixLength, '"')};
+    return Token{tkStringLit, keepDecoded(startOffset, prefixLength, '"'), startLoc};
   } else {
     (void)closedByQuote;
     return makeToken(tkStringLit, startLoc, startOffset);
@@ -428,7 +431,7 @@ Token Lexer::scanChar(SourceLocation startLoc, int prefixLength) {
     if (!sawEscape && value >= 0 && closed) return makeToken(tkCharLit, startLoc, startOffset);
     scratch_.clear();
     if (value >= 0) scratch_.push_back(static_cast<char>(value));
-    return Token{tkCharLit, startLoc, keepDecoded(startOffset, prefixLength, '\'')};
+    return Token{tkCharLit, keepDecoded(startOffset, prefixLength, '\''), startLoc};
   } else {
     (void)sawEscape;
     (void)closed;
@@ -443,7 +446,7 @@ Token Lexer::scanIdent(SourceLocation startLoc) {
   advanceRun(end - pos_);
   const std::string_view text = sourceSlice(startOffset, pos_);
   const TokenKind kind = text.size() == 1 && text[0] == '_' ? tkUnderscore : keywordKind(text);
-  return Token{kind, startLoc, text};
+  return Token{kind, text, startLoc};
 }
 
 // The digit runs stop at the NUL padding at the latest, which belongs to no class.

@@ -6,7 +6,7 @@ namespace jix::JIX_NS {
 namespace {
 
 // What the parser sees at and past the end of the token list.
-const Token kZeroEof{tkEof, SourceLocation{0, 0, 0}, {}};
+const Token kZeroEof{tkEof, {}, SourceLocation{0, 0, 0}};
 
 }  // namespace
 

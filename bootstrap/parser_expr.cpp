@@ -165,7 +165,7 @@ Expr* missingOperand(Parser& p) {
   SourceLocation loc = p.currentLoc();
   p.emitError(loc, "expected expression");
   p.advance();  // whatever it is; past the end-of-file token nothing moves
-  return newLiteralExpr(p.arena, Token{tkIntLit, loc, "0"});
+  return newLiteralExpr(p.arena, Token{tkIntLit, "0", loc});
 }
 
 // matchExpr = "match" expr "{" { matchArm } "}"
@@ -501,7 +501,7 @@ Expr* Parser::parsePrimary() {
 
     case tkNull:
       advance();
-      return newLiteralExpr(arena, Token{tkNull, loc, "null"});
+      return newLiteralExpr(arena, Token{tkNull, "null", loc});
 
     case tkSelf:
       advance();

@@ -166,7 +166,7 @@ Stmt* parseDiscardStmt(Parser& p, SourceLocation loc) {
   if (!p.check(tkSemicolon) && !p.check(tkRBrace) && !p.check(tkNewline)) {
     s->stmtExpr() = p.parseExpr();
   } else {
-    s->stmtExpr() = newLiteralExpr(p.arena, Token{tkIntLit, loc, "0"});
+    s->stmtExpr() = newLiteralExpr(p.arena, Token{tkIntLit, "0", loc});
   }
   takeSemicolon(p);
   return s;

@@ -52,8 +52,8 @@ static_assert(kTokenKindCount == (kFullLevel ? 113 : 112));
 // module's arena.
 struct Token {
   TokenKind kind = tkIntLit;  // the first member, like every field left unset
-  SourceLocation loc;
   std::string_view text;
+  SourceLocation loc;
 };
 
 // The kind of a complete identifier text: a keyword's kind, tkBoolLit for "true" and "false",

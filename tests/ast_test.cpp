@@ -51,7 +51,7 @@ LEVEL_TEST(Ast, Constructors) {
 
   // The literal keeps kind, text and location of its token; its text outlives the token's storage.
   std::string source = "42";
-  Expr* lit = newLiteralExpr(m->arena, Token{tkIntLit, at, source});
+  Expr* lit = newLiteralExpr(m->arena, Token{tkIntLit, source, at});
   source = "xx";
   EXPECT_EQ(lit->kind, ekLiteral);
   EXPECT_EQ(lit->loc, at);
