@@ -81,12 +81,6 @@ constexpr std::array<uint8_t, 256> kByteClass = [] {
 inline bool hasClass(char c, uint8_t cls) {
   return (kByteClass[static_cast<unsigned char>(c)] & cls) != 0;
 }
-inline bool isIdentStart(char c) {
-  return hasClass(c, kIdentStart);
-}
-inline bool isIdentChar(char c) {
-  return hasClass(c, kIdentChar);
-}
 inline bool isDecDigit(char c) {
   return hasClass(c, kDecDigit);
 }
@@ -112,6 +106,9 @@ constexpr Directive kDirectives[] = {
 };
 
 }  // namespace
+
+bool isIdentStart(char c) { return hasClass(c, kIdentStart); }
+bool isIdentChar(char c) { return hasClass(c, kIdentChar); }
 
 // ---------------------------------------------------------------------------------------------
 // State and cursor

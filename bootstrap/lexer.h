@@ -60,7 +60,18 @@ class Lexer {
   // moved into the result, so a lexer is tokenized once.
   LexResult tokenize();
 
- private:
+  // The state, read-only from outside.
+  int64_t pos() const { return pos_; }
+  uint32_t line() const { return line_; }
+  uint32_t column() const { return column_; }
+  std::string_view source() const { return sourceSlice(0, size_); }
+  std::string_view filename() const { return filename_; }
+  const std::vector<Token>& tokens() const { return tokens_; }
+  const std::vector<Diagnostic>& diagnostics() const { return diagnostics_; }
+
+  // The scanners that nextToken dispatches to. Each gets the location of the token's first byte
+  // and returns the finished token; the string and char scanners also get the length of a c8,
+  // c16 or c32 prefix already consumed.
   Token makeToken(TokenKind kind, SourceLocation startLoc, int64_t startOffset) const;
   // The value of one escape sequence whose backslash has been consumed: a byte, or -1 for the
   // empty value.
@@ -80,6 +91,7 @@ class Lexer {
   bool matchStr(std::string_view word);
   Token scanSymbol(SourceLocation startLoc);
 
+ private:
   // Consumes n bytes known to hold no newline: one column each.
   void advanceRun(int64_t n) {
     pos_ += n;
@@ -105,5 +117,9 @@ class Lexer {
 };
 
 Lexer initLexer(std::string_view source, std::string_view filename);
+
+// Identifier bytes are ASCII only: A-Z, a-z and _ start one, and digits may follow.
+bool isIdentStart(char c);
+bool isIdentChar(char c);
 
 }  // namespace jix::JIX_NS
