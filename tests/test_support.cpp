@@ -459,47 +459,29 @@ void expectPieces(ParsedPiece (*read)(std::string_view), const std::vector<Piece
   }
 }
 
-ParsedPiece parseExprText(std::string_view source) {
-  return parsePiece(source, [](Parser& p, ParsedPiece& r) {
-    Expr* e = p.parseExpr();
-    r.node = e;
-    r.dump = dumpExpr(e);
+namespace {
+
+// One construct read by `read` and shown by `dump`.
+template <class Node>
+ParsedPiece parseConstruct(std::string_view source, Node* (Parser::*read)(), std::string (*dump)(const Node*)) {
+  return parsePiece(source, [&](Parser& p, ParsedPiece& r) {
+    Node* node = (p.*read)();
+    r.node = node;
+    r.dump = dump(node);
   });
 }
-ParsedPiece parseTypeText(std::string_view source) {
-  return parsePiece(source, [](Parser& p, ParsedPiece& r) {
-    TypeExpr* t = p.parseType();
-    r.node = t;
-    r.dump = dumpType(t);
-  });
-}
+
+}  // namespace
+
+ParsedPiece parseExprText(std::string_view source) { return parseConstruct(source, &Parser::parseExpr, dumpExpr); }
+ParsedPiece parseTypeText(std::string_view source) { return parseConstruct(source, &Parser::parseType, dumpType); }
 ParsedPiece parsePatternText(std::string_view source) {
-  return parsePiece(source, [](Parser& p, ParsedPiece& r) {
-    Pattern* t = p.parsePattern();
-    r.node = t;
-    r.dump = dumpPattern(t);
-  });
+  return parseConstruct(source, &Parser::parsePattern, dumpPattern);
 }
-ParsedPiece parseStmtText(std::string_view source) {
-  return parsePiece(source, [](Parser& p, ParsedPiece& r) {
-    Stmt* t = p.parseStmt();
-    r.node = t;
-    r.dump = dumpStmt(t);
-  });
-}
+ParsedPiece parseStmtText(std::string_view source) { return parseConstruct(source, &Parser::parseStmt, dumpStmt); }
 ParsedPiece parseBlockText(std::string_view source) {
-  return parsePiece(source, [](Parser& p, ParsedPiece& r) {
-    Block* t = p.parseBlock();
-    r.node = t;
-    r.dump = dumpBlock(t);
-  });
+  return parseConstruct(source, &Parser::parseBlock, dumpBlock);
 }
-ParsedPiece parseDeclText(std::string_view source) {
-  return parsePiece(source, [](Parser& p, ParsedPiece& r) {
-    Decl* t = p.parseDecl();
-    r.node = t;
-    r.dump = dumpDecl(t);
-  });
-}
+ParsedPiece parseDeclText(std::string_view source) { return parseConstruct(source, &Parser::parseDecl, dumpDecl); }
 
 }  // namespace jix::JIX_NS::testing
