@@ -82,6 +82,16 @@ void* AstArena::allocate(size_t size, size_t align) {
   return p;
 }
 
+void AstArena::rewind(const Mark& m) {
+  while (blocks_.size() > m.blocks) {
+    std::free(blocks_.back());
+    blocks_.pop_back();
+  }
+  cur_ = m.cur;
+  left_ = m.left;
+  used_ = m.used;
+}
+
 Name AstArena::copyText(std::string_view text) {
   if (text.empty()) return {};
   char* p = static_cast<char*>(allocate(text.size(), 1));

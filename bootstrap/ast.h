@@ -388,6 +388,17 @@ class AstArena {
   // Bytes handed out so far (for tests and benchmarks).
   size_t bytesUsed() const { return used_; }
 
+  // A point to come back to: rewind(m) frees everything allocated after mark() returned m, so a
+  // caller can drop a whole batch of short-lived objects at once. Marks nest like a stack.
+  struct Mark {
+    size_t blocks = 0;
+    char* cur = nullptr;
+    size_t left = 0;
+    size_t used = 0;
+  };
+  Mark mark() const { return Mark{blocks_.size(), cur_, left_, used_}; }
+  void rewind(const Mark& m);
+
  private:
   static constexpr size_t kBlockSize = 64 * 1024;
   std::vector<char*> blocks_;

@@ -1,0 +1,161 @@
+// A hash table from names to values: open addressing with linear probing and backward-shift
+// deletion, so lookups, insertions and deletions stay O(1) without tombstones. Keys are views; the
+// caller keeps their bytes alive as long as the table. The table allocates nothing until its first
+// insertion, so an unused table (an empty block scope) costs nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+namespace jix {
+
+template <class V>
+class NameMap {
+ public:
+  NameMap() = default;
+  NameMap(const NameMap& other) { *this = other; }
+  NameMap& operator=(const NameMap& other) {
+    if (this == &other) return *this;
+    clear();
+    if (other.size_ == 0) return *this;
+    reserveFor(other.size_);
+    for (size_t i = 0; i < other.capacity_; ++i) {
+      if (other.slots_[i].hash != 0) insertNew(other.slots_[i].hash, other.slots_[i].key, other.slots_[i].value);
+    }
+    return *this;
+  }
+  NameMap(NameMap&& other) noexcept { swap(other); }
+  NameMap& operator=(NameMap&& other) noexcept {
+    if (this != &other) {
+      clear();
+      swap(other);
+    }
+    return *this;
+  }
+  ~NameMap() = default;
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+  V* find(std::string_view key) {
+    if (size_ == 0) return nullptr;
+    size_t h = hashOf(key);
+    for (size_t i = h & mask(); ; i = (i + 1) & mask()) {
+      Slot& s = slots_[i];
+      if (s.hash == 0) return nullptr;
+      if (s.hash == h && s.key == key) return &s.value;
+    }
+  }
+  const V* find(std::string_view key) const { return const_cast<NameMap*>(this)->find(key); }
+  bool contains(std::string_view key) const { return find(key) != nullptr; }
+
+  // Stores the value unless the key is present; answers whether it stored.
+  bool insert(std::string_view key, V value) {
+    if (find(key) != nullptr) return false;
+    reserveFor(size_ + 1);
+    insertNew(hashOf(key), key, std::move(value));
+    return true;
+  }
+
+  // The value under the key, made default when absent.
+  V& operator[](std::string_view key) {
+    if (V* v = find(key)) return *v;
+    reserveFor(size_ + 1);
+    return insertNew(hashOf(key), key, V());
+  }
+
+  // Removes the key; answers whether it was present.
+  bool erase(std::string_view key) {
+    if (size_ == 0) return false;
+    size_t h = hashOf(key);
+    size_t i = h & mask();
+    for (;; i = (i + 1) & mask()) {
+      Slot& s = slots_[i];
+      if (s.hash == 0) return false;
+      if (s.hash == h && s.key == key) break;
+    }
+    // Backward shift: pull later members of the probe run into the hole.
+    size_t hole = i;
+    for (size_t j = (hole + 1) & mask();; j = (j + 1) & mask()) {
+      Slot& s = slots_[j];
+      if (s.hash == 0) break;
+      size_t home = s.hash & mask();
+      // s may move into the hole when its home does not lie cyclically in (hole, j].
+      bool between = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+      if (!between) {
+        slots_[hole] = std::move(s);
+        hole = j;
+      }
+    }
+    slots_[hole] = Slot();
+    --size_;
+    return true;
+  }
+
+  void clear() {
+    slots_.reset();
+    capacity_ = 0;
+    size_ = 0;
+  }
+
+  // Visits every entry, in no particular order.
+  template <class F>
+  void forEach(F&& f) const {
+    for (size_t i = 0; i < capacity_; ++i) {
+      if (slots_[i].hash != 0) f(slots_[i].key, slots_[i].value);
+    }
+  }
+
+ private:
+  struct Slot {
+    size_t hash = 0;  // 0 marks an empty slot; stored hashes are never 0
+    std::string_view key;
+    V value{};
+  };
+
+  static size_t hashOf(std::string_view key) {
+    size_t h = std::hash<std::string_view>()(key);
+    return h == 0 ? 1 : h;
+  }
+  size_t mask() const { return capacity_ - 1; }
+
+  void swap(NameMap& other) noexcept {
+    std::swap(slots_, other.slots_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(size_, other.size_);
+  }
+
+  // Keeps the load at most 3/4.
+  void reserveFor(size_t n) {
+    if (n * 4 <= capacity_ * 3) return;
+    size_t cap = capacity_ == 0 ? 8 : capacity_ * 2;
+    while (n * 4 > cap * 3) cap *= 2;
+    std::unique_ptr<Slot[]> old = std::move(slots_);
+    size_t oldCap = capacity_;
+    slots_ = std::make_unique<Slot[]>(cap);
+    capacity_ = cap;
+    for (size_t i = 0; i < oldCap; ++i) {
+      if (old[i].hash != 0) insertNew(old[i].hash, old[i].key, std::move(old[i].value));
+    }
+  }
+
+  V& insertNew(size_t h, std::string_view key, V value) {
+    size_t i = h & mask();
+    while (slots_[i].hash != 0) i = (i + 1) & mask();
+    slots_[i].hash = h;
+    slots_[i].key = key;
+    slots_[i].value = std::move(value);
+    ++size_;
+    return slots_[i].value;
+  }
+
+  std::unique_ptr<Slot[]> slots_;
+  size_t capacity_ = 0;
+  size_t size_ = 0;
+};
+
+}  // namespace jix

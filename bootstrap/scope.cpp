@@ -1,0 +1,16 @@
+#include "scope.h"
+
+namespace jix::JIX_NS {
+
+std::unique_ptr<Scope> newScope(Scope* parent) { return std::make_unique<Scope>(parent); }
+
+bool define(Scope& scope, Symbol* symbol) { return scope.symbols.insert(symbol->name, symbol); }
+
+Symbol* lookup(const Scope& scope, std::string_view name) {
+  for (const Scope* s = &scope; s != nullptr; s = s->parent) {
+    if (Symbol* const* found = s->symbols.find(name)) return *found;
+  }
+  return nullptr;
+}
+
+}  // namespace jix::JIX_NS
