@@ -1,13 +1,19 @@
-// Placeholder bodies while the analyser is being written: every routine links, analyzeFull
-// reports nothing.
+// The analyser context, its tables, diagnostics, type resolution and the driver.
 #include "sema.h"
 
+#include <cstring>
+
+#include "sema_internal.h"
+
 namespace jix::JIX_NS {
+
+// ---- tables ---------------------------------------------------------------------------------
 
 void MethodList::append(const MethodInfo& m) {
   first_.insert(m.name, static_cast<uint32_t>(items_.size()));
   items_.push_back(m);
 }
+
 const MethodInfo* MethodList::findFirst(std::string_view name) const {
   const uint32_t* i = first_.find(name);
   return i ? &items_[*i] : nullptr;
@@ -20,6 +26,7 @@ void MovedVars::append(std::string_view name) {
   removed_.push_back(false);
   ++live_;
 }
+
 bool MovedVars::removeFirst(std::string_view name) {
   Occurrences* o = byName_.find(name);
   if (o == nullptr || o->head == o->positions.size()) return false;
@@ -27,27 +34,39 @@ bool MovedVars::removeFirst(std::string_view name) {
   --live_;
   return true;
 }
+
 bool MovedVars::contains(std::string_view name) const { return count(name) != 0; }
+
 size_t MovedVars::count(std::string_view name) const {
   const Occurrences* o = byName_.find(name);
   return o ? o->positions.size() - o->head : 0;
 }
+
 void MovedVars::clear() {
   entries_.clear();
   removed_.clear();
   byName_.clear();
   live_ = 0;
 }
+
 std::vector<std::string_view> MovedVars::names() const {
   std::vector<std::string_view> out;
+  out.reserve(live_);
   for (size_t i = 0; i < entries_.size(); ++i) {
     if (!removed_[i]) out.push_back(entries_[i]);
   }
   return out;
 }
 
+void CtEnv::bind(std::string_view name, CtValue value) { values_[name] = std::move(value); }
+
+// ---- context --------------------------------------------------------------------------------
+
 SemaContext::SemaContext(std::shared_ptr<Module> m)
-    : module(std::move(m)), globalScope(newScope(nullptr)), arena(std::make_unique<TypeArena>()) {}
+    : module(std::move(m)),
+      globalScope(newScope(nullptr)),
+      arena(std::make_unique<TypeArena>()),
+      caches(std::make_unique<SemaCaches>()) {}
 SemaContext::SemaContext(SemaContext&&) noexcept = default;
 SemaContext& SemaContext::operator=(SemaContext&&) noexcept = default;
 SemaContext::~SemaContext() = default;
@@ -56,29 +75,118 @@ void emitError(SemaContext& ctx, SourceLocation loc, std::string message) {
   ctx.diagnostics.push_back(Diagnostic{sevError, loc, std::move(message)});
 }
 
-void CtEnv::bind(std::string_view name, CtValue value) { values_[name] = std::move(value); }
-
-const Type* resolveType(SemaContext&, const TypeExpr*) { return makeUnknown(); }
-CtValue evalExpr(SemaContext&, const Expr*, const CtEnv&) { return {}; }
-CtValue evalBlock(SemaContext&, const Block*, const CtEnv&) { return {}; }
-bool constFoldConstDecl(SemaContext&, Decl*) { return false; }
-std::string unescapeStringLiteral(std::string_view text) { return std::string(text); }
-void collectGlobals(SemaContext&) {}
-bool typeExprReferencesTypeParam(const TypeExpr*, std::string_view) { return false; }
-TypeExpr* typeToTypeExpr(AstArena& arena, const Type*) { return arena.newTypeExpr(tekNamed, {}); }
-std::vector<TypeExpr*> inferTypeArgs(SemaContext&, Decl*, TypeList, SourceLocation) { return {}; }
-bool typeImplements(SemaContext&, const Type*, std::string_view) { return true; }
-void checkTraitBounds(SemaContext&, Decl*, TypeList, SourceLocation) {}
-const Type* checkExpr(SemaContext&, Expr*, Scope&) { return makeUnknown(); }
-std::vector<const Type*> checkExprList(SemaContext& ctx, const List<Expr*>& exprs, Scope& scope) {
-  std::vector<const Type*> out;
-  for (Expr* e : exprs) out.push_back(checkExpr(ctx, e, scope));
-  return out;
+NamedTypeBindings::~NamedTypeBindings() {
+  for (size_t i = saved_.size(); i-- > 0;) {
+    const Saved& s = saved_[i];
+    if (s.previous != nullptr) {
+      ctx_.namedTypes[s.name] = s.previous;
+    } else {
+      ctx_.namedTypes.erase(s.name);
+    }
+  }
 }
-void extractPatternBindings(SemaContext&, Pattern*, Scope&) {}
-const Type* checkStmt(SemaContext&, Stmt*, Scope&) { return makeVoid(); }
-void checkFunc(SemaContext&, Decl*) {}
-void checkBodies(SemaContext&) {}
+
+void NamedTypeBindings::bind(std::string_view name, const Type* type) {
+  const Type** slot = ctx_.namedTypes.find(name);
+  saved_.push_back(Saved{name, slot ? *slot : nullptr});
+  ctx_.namedTypes[name] = type;
+}
+
+std::string_view concatText(AstArena& arena, std::string_view a, std::string_view b, std::string_view c) {
+  size_t n = a.size() + b.size() + c.size();
+  if (n == 0) return {};
+  char* p = static_cast<char*>(arena.allocate(n, 1));
+  std::memcpy(p, a.data(), a.size());
+  std::memcpy(p + a.size(), b.data(), b.size());
+  std::memcpy(p + a.size() + b.size(), c.data(), c.size());
+  return std::string_view(p, n);
+}
+
+const Type* functionTypeOf(SemaContext& ctx, const List<Param>& params, const TypeExpr* returnType,
+                           std::vector<const Type*>* paramTypesOut) {
+  std::vector<const Type*> local;
+  std::vector<const Type*>& types = paramTypesOut ? *paramTypesOut : local;
+  types.clear();
+  types.reserve(params.size());
+  for (const Param& p : params) types.push_back(resolveType(ctx, p.type));
+  const Type* ret = returnType ? resolveType(ctx, returnType) : makeVoid();
+  return makeFunc(*ctx.arena, types, ret);
+}
+
+// ---- type resolution ------------------------------------------------------------------------
+
+namespace {
+
+// The primitive type names; no declaration shadows them.
+const Type* primitiveNamed(std::string_view name) {
+  struct Entry {
+    std::string_view name;
+    const Type* (*make)();
+  };
+  static const NameMap<const Type* (*)()> table = [] {
+    NameMap<const Type* (*)()> m;
+    const Entry entries[] = {
+        {"void", makeVoid},       {"bool", makeBool},     {"bool8", makeBool8},     {"bool16", makeBool16},
+        {"bool32", makeBool32},   {"char8", makeChar8},   {"char16", makeChar16},   {"char32", makeChar32},
+        {"String", makeStr},      {"str", makeStr},       {"int8", makeInt8},       {"int16", makeInt16},
+        {"int32", makeInt32},     {"int64", makeInt64},   {"int", makeInt},         {"uint8", makeUInt8},
+        {"uint16", makeUInt16},   {"uint32", makeUInt32}, {"uint64", makeUInt64},   {"uint", makeUInt},
+        {"float32", makeFloat32}, {"float64", makeFloat64}, {"float", makeFloat64},
+    };
+    for (const Entry& e : entries) m.insert(e.name, e.make);
+    return m;
+  }();
+  auto* make = table.find(name);
+  return make ? (*make)() : nullptr;
+}
+
+}  // namespace
+
+const Type* resolveType(SemaContext& ctx, const TypeExpr* t) {
+  if (t == nullptr) return makeUnknown();
+  switch (t->kind) {
+    case tekNamed: {
+      Name name = t->typeName();
+      if (const Type* p = primitiveNamed(name)) return p;
+      if (const Type* const* found = ctx.namedTypes.find(name)) return *found;
+      return namedTypeOf(ctx, name);
+    }
+    case tekPath: {
+      std::string joined;
+      const List<Name>& segs = t->pathSegments();
+      for (size_t i = 0; i < segs.size(); ++i) {
+        if (i) joined += "::";
+        joined += segs[i];
+      }
+      return makeNamed(*ctx.arena, joined);
+    }
+    case tekPointer:
+      return makePointer(*ctx.arena, resolveType(ctx, t->pointerPointee()));
+    case tekOwn:
+      return resolveType(ctx, t->pointerPointee());
+    case tekRef:
+      return makeRef(*ctx.arena, resolveType(ctx, t->pointerPointee()));
+    case tekMutRef:
+      return makeMutRef(*ctx.arena, resolveType(ctx, t->pointerPointee()));
+    case tekDynRef:
+      return ctx.arena->make<Type>(Type{tyDynRef, t->dynInterface(), {}});
+    case tekSlice:
+      return makeSlice(*ctx.arena, resolveType(ctx, t->sliceElement()));
+    case tekTuple: {
+      std::vector<const Type*> elems;
+      elems.reserve(t->tupleElements().size());
+      for (const TypeExpr* el : t->tupleElements()) elems.push_back(resolveType(ctx, el));
+      return makeTuple(*ctx.arena, elems);
+    }
+    case tekSelf:
+      return namedTypeOf(ctx, "self");
+    case kTypeExprKindCount:
+      break;
+  }
+  return makeUnknown();
+}
+
+// ---- driver ---------------------------------------------------------------------------------
 
 AnalysisResult analyzeFull(std::shared_ptr<Module> module) {
   SemaContext ctx(std::move(module));

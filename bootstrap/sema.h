@@ -79,6 +79,9 @@ class MovedVars {
   size_t live_ = 0;
 };
 
+// Lookup indexes and scratch space of the checker; defined in sema_internal.h.
+struct SemaCaches;
+
 struct SemaContext {
   explicit SemaContext(std::shared_ptr<Module> m);
   SemaContext(SemaContext&&) noexcept;
@@ -96,9 +99,12 @@ struct SemaContext {
   bool inChecked = false;          // the ownership rules are on
   MovedVars movedVars;
 
-  // Types, symbols and built names of this analysis. Function bodies rewind it when they end.
+  // Types, symbols and built names of this analysis. What a function body makes in it is
+  // dropped when the body's check ends.
   std::unique_ptr<TypeArena> arena;
-  // Nesting of checkExpr and checkStmt, and whether "nesting too deep" was reported.
+  // Lookup indexes built on demand and scratch space of the checker (sema_internal.h).
+  std::unique_ptr<SemaCaches> caches;
+  // Nesting of checkExpr and checkStmt.
   int checkDepth = 0;
 };
 
@@ -145,6 +151,11 @@ inline constexpr int kEvalNestingBound = 256;
 // Expression nodes one top-level evaluation (a constant, a static_assert condition or message, a
 // comptime block, an #emit expression) may evaluate; beyond it the whole evaluation has no value.
 inline constexpr int64_t kEvalStepBudget = 1000000;
+
+// Recursion depth of one evaluation (its expressions and blocks nested within one another, across
+// constant references and calls); beyond it the whole evaluation has no value, so that no input can
+// exhaust the stack.
+inline constexpr int kEvalDepthBound = 2000;
 
 // Each call is one top-level evaluation with a budget of its own. A null expression gives ctkVoid.
 CtValue evalExpr(SemaContext& ctx, const Expr* e, const CtEnv& env);

@@ -1,0 +1,171 @@
+// Call checking: calls with explicit type arguments, method calls (the methods table, interface
+// references, then the field fallback), and every other call, where arity and argument types are
+// compared with a function type and a generic callee's type arguments are inferred, bound-checked
+// and written back into the tree.
+#include "sema.h"
+#include "sema_internal.h"
+
+namespace jix::JIX_NS {
+
+namespace {
+
+std::string quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
+
+// Arguments of unknown, named or type-parameter type are never reported.
+void testArgument(SemaContext& ctx, const Expr* call, size_t position, const Type* arg, const Type* param) {
+  if (isAssignableTo(arg, param) || isLenientKind(arg)) return;
+  emitError(ctx, call->loc,
+            "argument " + std::to_string(position) + ": expected " + toString(param) + ", got " + toString(arg));
+}
+
+// Arity and argument types against a method's parameters, the receiver being the first.
+void testMethodArguments(SemaContext& ctx, const Expr* call, std::string_view method,
+                         const std::vector<const Type*>& args, TypeList params) {
+  size_t n = args.size();
+  if (n + 1 < params.size()) {
+    emitError(ctx, call->loc, "too few arguments for method " + quoted(method));
+  } else if (n + 1 > params.size()) {
+    emitError(ctx, call->loc, "too many arguments for method " + quoted(method));
+  } else {
+    for (size_t i = 1; i <= n; ++i) testArgument(ctx, call, i, args[i - 1], params[i]);
+  }
+}
+
+// The name under which a receiver's methods are registered, or "" when it has none.
+std::string receiverName(const Type* o) {
+  if (o->kind == tyNamed) return std::string(o->name);
+  if (o->kind == tyBool || o->kind == tyChar8 || o->kind == tyStr || (o->kind >= tyInt8 && o->kind <= tyFloat64)) {
+    return toString(o);
+  }
+  if (isPointer(o) && firstElem(o) != nullptr && firstElem(o)->kind == tyNamed) return std::string(firstElem(o)->name);
+  return {};
+}
+
+const Type* finishMethodCall(SemaContext& ctx, Expr* call, const Type* obj, Scope& scope) {
+  Expr* callee = call->exprCallCallee();
+  Name m = callee->exprFieldName();
+  std::vector<const Type*> args = checkExprList(ctx, call->exprCallArgs(), scope);
+  // The methods table.
+  std::string receiver = receiverName(obj);
+  if (!receiver.empty()) {
+    if (const MethodList* list = ctx.methods.find(receiver)) {
+      if (const MethodInfo* info = list->findFirst(m)) {
+        testMethodArguments(ctx, call, m, args, info->paramTypes);
+        return info->returnType;
+      }
+    }
+  }
+  // Interface references.
+  if (obj->kind == tyDynRef) {
+    if (Decl* const* iface = ctx.interfaces.find(obj->name)) {
+      for (Decl* sig : (*iface)->declInterfaceMethods()) {
+        if (sig == nullptr || sig->kind != dkFunc || sig->declFuncName() != m) continue;
+        std::vector<const Type*> params;
+        const Type* fn = functionTypeOf(ctx, sig->declFuncParams(), sig->declFuncReturnType(), &params);
+        testMethodArguments(ctx, call, m, args, params);
+        return returnTypeOf(fn);
+      }
+    }
+  }
+  // The field fallback, on the object's type found above.
+  const Type* f = checkFieldAccess(ctx, callee, obj);
+  if (f->kind == tyFunc) {
+    size_t k = paramCountOf(f);
+    if (args.size() != k) {
+      emitError(ctx, call->loc,
+                "expected " + std::to_string(k) + " arguments, got " + std::to_string(args.size()));
+    }
+    return returnTypeOf(f);
+  }
+  emitError(ctx, call->loc, "cannot call non-function field " + quoted(m) + " on type " + toString(obj));
+  return makeUnknown();
+}
+
+// The declaration behind a named callee: an identifier, or a path looked up joined with "::".
+Decl* calleeDecl(const Expr* callee, Scope& scope) {
+  Symbol* sym = nullptr;
+  if (callee->kind == ekIdent) {
+    sym = lookup(scope, callee->exprIdent());
+  } else if (callee->kind == ekPath) {
+    std::string joined;
+    for (size_t i = 0; i < callee->exprPath().size(); ++i) {
+      if (i) joined += "::";
+      joined += callee->exprPath()[i];
+    }
+    sym = lookup(scope, joined);
+  }
+  return sym ? sym->decl : nullptr;
+}
+
+const Type* finishPlainCall(SemaContext& ctx, Expr* call, const Type* calleeType, Scope& scope) {
+  Expr* callee = call->exprCallCallee();
+  std::vector<const Type*> args = checkExprList(ctx, call->exprCallArgs(), scope);
+  Decl* decl = calleeDecl(callee, scope);
+  if (calleeType->kind != tyFunc) {
+    if (calleeType->kind != tyUnknown) emitError(ctx, call->loc, "cannot call non-function type " + toString(calleeType));
+    return makeUnknown();
+  }
+  size_t k = paramCountOf(calleeType);
+  if (args.size() == k) {
+    for (size_t i = 0; i < k; ++i) testArgument(ctx, call, i + 1, args[i], calleeType->elems[i]);
+    applyCallRules(ctx, call, calleeType, scope);
+  } else {
+    emitError(ctx, call->loc, "expected " + std::to_string(k) + " arguments, got " + std::to_string(args.size()));
+  }
+  // Inference of a generic callee's type arguments, once per call node.
+  if (decl == nullptr || decl->kind != dkFunc || decl->declFuncTypeParams().empty() ||
+      !call->exprCallInferredTypeArgs().empty()) {
+    return returnTypeOf(calleeType);
+  }
+  const List<TypeParam>& tps = decl->declFuncTypeParams();
+  std::vector<TypeExpr*> inferred = inferTypeArgs(ctx, decl, args, call->loc);
+  if (inferred.size() != tps.size()) return returnTypeOf(calleeType);
+  call->exprCallInferredTypeArgs() = ctx.module->arena.copyList(inferred);
+  std::vector<const Type*> resolved;
+  resolved.reserve(inferred.size());
+  for (TypeExpr* t : inferred) resolved.push_back(resolveType(ctx, t));
+  checkTraitBounds(ctx, decl, resolved, call->loc);
+  if (decl->declFuncReturnType() == nullptr) return returnTypeOf(calleeType);
+  // The declared return type with the type parameters bound to the inferred arguments.
+  NamedTypeBindings bindings(ctx);
+  for (size_t i = 0; i < tps.size(); ++i) bindings.bind(tps[i].name, resolveType(ctx, inferred[i]));
+  return resolveType(ctx, decl->declFuncReturnType());
+}
+
+}  // namespace
+
+const Type* finishCall(SemaContext& ctx, Expr* call, const Type* firstType, Scope& scope) {
+  Expr* callee = call->exprCallCallee();
+  if (callee->kind == ekField) return finishMethodCall(ctx, call, firstType, scope);
+  return finishPlainCall(ctx, call, firstType, scope);
+}
+
+const Type* checkGenericRef(SemaContext& ctx, Expr* e, Scope& scope) {
+  bool isCall = e->kind == ekCall;
+  Expr* ref = isCall ? e->exprCallCallee() : e;
+  Name name = ref->exprGenericCallee();
+  Symbol* sym = lookup(scope, name);
+  if (sym == nullptr) {
+    emitError(ctx, e->loc, "undeclared identifier " + quoted(name));
+    return makeUnknown();
+  }
+  if (sym->type == nullptr || sym->type->kind != tyFunc) return makeUnknown();
+  const Type* r = returnTypeOf(sym->type);
+  if (!isCall) return r;
+  // A return type named by a type parameter takes the explicit argument at that position, when
+  // that argument is a plain name.
+  if (r->kind == tyNamed || r->kind == tyTypeParam) {
+    Symbol* global = lookup(*ctx.globalScope, name);
+    if (global != nullptr && global->decl != nullptr && global->decl->kind == dkFunc) {
+      const List<TypeParam>& tps = global->decl->declFuncTypeParams();
+      const List<TypeExpr*>& args = ref->exprGenericTypeArgs();
+      for (size_t i = 0; i < tps.size(); ++i) {
+        if (tps[i].name != r->name || i >= args.size()) continue;
+        if (args[i] != nullptr && args[i]->kind == tekNamed) return resolveType(ctx, args[i]);
+      }
+    }
+  }
+  return r;
+}
+
+}  // namespace jix::JIX_NS

@@ -1,0 +1,606 @@
+// Expression checking: names, literals, operators, assignments, indexing, literals of structs,
+// slices and tuples, block and match expressions, the remaining forms, and field access. Calls are
+// in sema_call.cpp.
+//
+// Left-deep chains (a + b + c ..., a.f().g()[i] ...) can be as long as the input, since the parser
+// builds them in a loop; checkExpr walks such a chain with an explicit stack: down the
+// first-checked child of each link, then back up, finishing each link with its first child's type.
+// Every other form recurses, to a depth the parser has already bounded.
+#include "sema.h"
+#include "sema_internal.h"
+
+namespace jix::JIX_NS {
+
+namespace {
+
+std::string quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
+
+class CheckDepthGuard {
+ public:
+  explicit CheckDepthGuard(SemaContext& ctx) : ctx_(ctx) { ++ctx_.checkDepth; }
+  ~CheckDepthGuard() { --ctx_.checkDepth; }
+  CheckDepthGuard(const CheckDepthGuard&) = delete;
+  CheckDepthGuard& operator=(const CheckDepthGuard&) = delete;
+  bool exceeded() const { return ctx_.checkDepth > kCheckDepthBound; }
+
+ private:
+  SemaContext& ctx_;
+};
+
+// The child a link of a chain checks before anything else, for the forms that can chain without
+// bound; null for every other form.
+Expr* chainChild(Expr* e) {
+  switch (e->kind) {
+    case ekBinary:
+      return e->exprBinaryLeft();
+    case ekCall: {
+      Expr* callee = e->exprCallCallee();
+      if (callee == nullptr || callee->kind == ekGenericCall) return nullptr;
+      return callee->kind == ekField ? callee->exprFieldObj() : callee;
+    }
+    case ekIndex:
+      return e->exprIndexObj();
+    case ekField:
+      return e->exprFieldObj();
+    case ekPostfix:
+      return e->exprPostfixOperand();
+    case ekUnary:
+      return e->exprUnaryOperand();
+    case ekTry:
+      return e->exprTryOperand();
+    case ekUnwrap:
+      return e->exprUnwrapOperand();
+    case ekAwait:
+      return e->exprAwaitOperand();
+    case ekCast:
+      return e->exprCastOperand();
+    case ekIs:
+      return e->exprIsOperand();
+    case ekSpread:
+      return e->exprSpreadOperand();
+    case ekBorrow:
+      return e->exprBorrowOperand();
+    default:
+      return nullptr;
+  }
+}
+
+// The element type of a pointer or slice; an interface reference has none.
+const Type* elementOrUnknown(const Type* t) {
+  const Type* el = firstElem(t);
+  return el ? el : makeUnknown();
+}
+
+const Type* checkUnary(SemaContext& ctx, Expr* e, const Type* t) {
+  switch (e->exprUnaryOp()) {
+    case tkBang:
+      if (!isBool(t)) emitError(ctx, e->loc, "'!' requires bool operand");
+      return makeBool();
+    case tkMinus:
+    case tkTilde:
+      if (!isNumeric(t)) emitError(ctx, e->loc, "unary '-' requires numeric operand");
+      return t;
+    case tkStar:
+      if (!isPointer(t)) {
+        emitError(ctx, e->loc, "dereference requires pointer operand");
+        return makeUnknown();
+      }
+      return elementOrUnknown(t);
+    case tkAmp:
+      return makeMutRef(*ctx.arena, t);
+    case tkPlusPlus:
+    case tkMinusMinus:
+      return t;
+    default:
+      return makeUnknown();
+  }
+}
+
+const Type* binaryResult(SemaContext& ctx, Expr* e, const Type* l, const Type* r) {
+  switch (e->exprBinaryOp()) {
+    case tkPlus:
+    case tkMinus:
+    case tkStar:
+    case tkSlash:
+    case tkPercent:
+    case tkStarStar:
+      if (!isNumeric(l) || !isNumeric(r)) {
+        emitError(ctx, e->loc,
+                  "arithmetic operator requires numeric operands (" + toString(l) + ", " + toString(r) + ")");
+        return makeUnknown();
+      }
+      if (l->kind == tyFloat64 || r->kind == tyFloat64) return makeFloat64();
+      if (isFloat(l) || isFloat(r)) return makeFloat32();
+      return l;
+    case tkAmp:
+    case tkPipe:
+    case tkCaret:
+    case tkShl:
+    case tkShr:
+      if (!isInteger(l) || !isInteger(r)) emitError(ctx, e->loc, "bitwise operator requires integer operands");
+      return l;
+    case tkAmpAmp:
+    case tkPipePipe:
+      if (!isBool(l) || !isBool(r)) emitError(ctx, e->loc, "logical operator requires bool operands");
+      return makeBool();
+    case tkEqEq:
+    case tkBangEq:
+    case tkLt:
+    case tkLtEq:
+    case tkGt:
+    case tkGtEq:
+      if (!isAssignableTo(l, r) && !isAssignableTo(r, l)) {
+        emitError(ctx, e->loc, "cannot compare types " + toString(l) + " and " + toString(r));
+      }
+      return makeBool();
+    default:
+      return makeUnknown();
+  }
+}
+
+const Type* checkIndex(SemaContext& ctx, Expr* e, const Type* obj, Scope& scope) {
+  const Type* idx = checkExpr(ctx, e->exprIndexIdx(), scope);
+  if (!isInteger(idx)) emitError(ctx, e->loc, "index must be integer");
+  if (isSlice(obj)) {
+    if (ctx.inChecked) e->exprIndexBoundsCheck() = true;
+    return elementOrUnknown(obj);
+  }
+  if (isPointer(obj)) return elementOrUnknown(obj);
+  if (obj->kind == tyStr) return makeChar8();
+  emitError(ctx, e->loc, "cannot index non-slice/non-pointer type");
+  return makeUnknown();
+}
+
+// The second half of a chain link, given the type of its first-checked child.
+const Type* finishLink(SemaContext& ctx, Expr* e, const Type* first, Scope& scope) {
+  switch (e->kind) {
+    case ekBinary:
+      return binaryResult(ctx, e, first, checkExpr(ctx, e->exprBinaryRight(), scope));
+    case ekCall:
+      return finishCall(ctx, e, first, scope);
+    case ekIndex:
+      return checkIndex(ctx, e, first, scope);
+    case ekField:
+      return checkFieldAccess(ctx, e, first);
+    case ekPostfix:
+      if (!isNumeric(first)) emitError(ctx, e->loc, "increment/decrement requires numeric operand");
+      return first;
+    case ekUnary:
+      return checkUnary(ctx, e, first);
+    case ekTry:
+    case ekUnwrap:
+      return makeInt();
+    case ekAwait:
+      return makePointer(*ctx.arena, makeVoid());
+    case ekCast:
+      return resolveType(ctx, e->exprCastType());
+    case ekIs:
+      return makeBool();
+    case ekSpread:
+    case ekBorrow:
+      return first;
+    default:
+      return makeUnknown();
+  }
+}
+
+const Type* checkIdent(SemaContext& ctx, Expr* e, Scope& scope) {
+  if (reportUseOfMovedValue(ctx, e)) return makeUnknown();
+  Symbol* sym = lookup(scope, e->exprIdent());
+  if (sym == nullptr) {
+    emitError(ctx, e->loc, "undeclared identifier " + quoted(e->exprIdent()));
+    return makeUnknown();
+  }
+  return sym->type ? sym->type : makeUnknown();
+}
+
+const Type* checkPath(SemaContext& ctx, Expr* e, Scope& scope) {
+  const List<Name>& segs = e->exprPath();
+  std::string joined;
+  for (size_t i = 0; i < segs.size(); ++i) {
+    if (i) joined += "::";
+    joined += segs[i];
+  }
+  Symbol* sym = lookup(scope, joined);
+  if (sym == nullptr && !segs.empty()) sym = lookup(scope, segs[0]);
+  if (sym == nullptr) {
+    emitError(ctx, e->loc, "undeclared identifier " + quoted(segs.empty() ? std::string_view() : segs[0]));
+    return makeUnknown();
+  }
+  return sym->type ? sym->type : makeUnknown();
+}
+
+const Type* checkLiteral(const Expr* e) {
+  switch (e->exprLit().kind) {
+    case tkIntLit:
+      return makeInt();
+    case tkFloatLit:
+      return makeFloat64();
+    case tkStringLit:
+      return makeStr();
+    case tkCharLit:
+      return makeChar32();
+    case tkBoolLit:
+      return makeBool();
+    case tkNull: {
+      static const Type* const unknownElem[] = {makeUnknown()};
+      static const Type nullPointer{tyPointer, {}, TypeList(unknownElem, 1)};
+      return &nullPointer;
+    }
+    default:
+      return makeUnknown();
+  }
+}
+
+const Type* checkAssign(SemaContext& ctx, Expr* e, Scope& scope) {
+  reinitializeTarget(ctx, e);
+  const Type* target = checkExpr(ctx, e->exprAssignTarget(), scope);
+  const Type* value = checkExpr(ctx, e->exprAssignValue(), scope);
+  if (!isAssignableTo(value, target)) {
+    emitError(ctx, e->loc, "cannot assign " + toString(value) + " to " + toString(target));
+  }
+  applyAssignmentRules(ctx, e, scope);
+  return target;
+}
+
+const Type* checkStructInit(SemaContext& ctx, Expr* e) {
+  Name name = e->exprStructInitName();
+  Symbol* sym = lookup(*ctx.globalScope, name);
+  if (sym == nullptr || sym->kind != symType) {
+    emitError(ctx, e->loc, "unknown struct type " + quoted(name));
+    return makeUnknown();
+  }
+  return namedTypeOf(ctx, name);
+}
+
+const Type* checkSliceLiteral(SemaContext& ctx, Expr* e, Scope& scope) {
+  const List<Expr*>& elems = e->exprSliceElements();
+  if (elems.empty()) return makeSlice(*ctx.arena, makeUnknown());
+  const Type* first = checkExpr(ctx, elems[0], scope);
+  for (size_t i = 1; i < elems.size(); ++i) {
+    const Type* t = checkExpr(ctx, elems[i], scope);
+    if (!typeEquals(t, first)) emitError(ctx, e->loc, "slice elements must have same type");
+  }
+  return makeSlice(*ctx.arena, first);
+}
+
+const Type* checkSpawn(SemaContext& ctx, Expr* e, Scope& scope) {
+  Expr* callee = e->exprSpawnCallee();
+  checkExpr(ctx, callee, scope);
+  for (Expr* a : e->exprSpawnArgs()) checkExpr(ctx, a, scope);
+  std::string name;
+  bool hasName = false;
+  if (callee != nullptr && callee->kind == ekIdent) {
+    name = callee->exprIdent();
+    hasName = true;
+  } else if (callee != nullptr && callee->kind == ekPath) {
+    for (size_t i = 0; i < callee->exprPath().size(); ++i) {
+      if (i) name += "_";
+      name += callee->exprPath()[i];
+    }
+    hasName = true;
+  }
+  if (hasName) {
+    Symbol* sym = lookup(*ctx.globalScope, name);
+    if (sym != nullptr && sym->decl != nullptr && sym->decl->kind == dkFunc && sym->decl->declFuncIsAsync()) {
+      e->exprSpawnAsync() = true;
+    }
+  }
+  return makePointer(*ctx.arena, makeVoid());
+}
+
+const Type* checkMatch(SemaContext& ctx, Expr* e, Scope& scope) {
+  checkExpr(ctx, e->exprMatchSubject(), scope);
+  const Type* result = makeUnknown();
+  for (MatchArm& arm : e->exprMatchArms()) {
+    Scope armScope(&scope);
+    extractPatternBindings(ctx, arm.pattern, armScope);
+    const Type* a = checkExpr(ctx, arm.body, armScope);
+    if (result->kind == tyUnknown) {
+      result = a;
+    } else if (!typeEquals(a, result) && a->kind != tyUnknown) {
+      emitError(ctx, arm.body ? arm.body->loc : arm.loc, "match arm type mismatch");
+    }
+  }
+  return result;
+}
+
+// Every form that is not a chain link.
+const Type* checkLeaf(SemaContext& ctx, Expr* e, Scope& scope) {
+  switch (e->kind) {
+    case ekLiteral:
+      return checkLiteral(e);
+    case ekIdent:
+      return checkIdent(ctx, e, scope);
+    case ekSelf: {
+      Symbol* sym = lookup(scope, "self");
+      if (sym != nullptr && sym->type != nullptr) return sym->type;
+      return namedTypeOf(ctx, "self");
+    }
+    case ekPath:
+      return checkPath(ctx, e, scope);
+    case ekSizeOf:
+      return makeInt();
+    case ekIntrinsic:
+      return e->exprIntrinsic() == ikLine || e->exprIntrinsic() == ikColumn ? makeInt() : makeStr();
+    case ekAssign:
+      return checkAssign(ctx, e, scope);
+    case ekTernary: {
+      const Type* cond = checkExpr(ctx, e->exprTernaryCond(), scope);
+      if (!isBool(cond)) emitError(ctx, e->loc, "ternary condition must be bool");
+      const Type* a = checkExpr(ctx, e->exprTernaryThen(), scope);
+      const Type* b = checkExpr(ctx, e->exprTernaryElse(), scope);
+      if (!typeEquals(a, b)) emitError(ctx, e->loc, "ternary branches must have same type");
+      return a;
+    }
+    case ekRange: {
+      const Type* lo = checkExpr(ctx, e->exprRangeLo(), scope);
+      const Type* hi = checkExpr(ctx, e->exprRangeHi(), scope);
+      if (!typeEquals(lo, hi)) emitError(ctx, e->loc, "range bounds must have same type");
+      return makeRange(*ctx.arena, lo);
+    }
+    case ekCall: {
+      // Calls arrive here without a first-checked child: no callee, explicit type arguments, or
+      // a method call on a missing object.
+      Expr* callee = e->exprCallCallee();
+      if (callee == nullptr) {
+        emitError(ctx, e->loc, "internal error: nil callee in call expression");
+        return makeUnknown();
+      }
+      if (callee->kind == ekGenericCall) return checkGenericRef(ctx, e, scope);
+      return finishCall(ctx, e, makeUnknown(), scope);
+    }
+    case ekGenericCall:
+      return checkGenericRef(ctx, e, scope);
+    case ekStructInit:
+      return checkStructInit(ctx, e);
+    case ekSlice:
+      return checkSliceLiteral(ctx, e, scope);
+    case ekTuple: {
+      std::vector<const Type*> types = checkExprList(ctx, e->exprTupleElements(), scope);
+      return makeTuple(*ctx.arena, types);
+    }
+    case ekSpawn:
+      return checkSpawn(ctx, e, scope);
+    case ekBlock:
+      return checkBlockExpr(ctx, e->exprBlock(), scope);
+    case ekMatch:
+      return checkMatch(ctx, e, scope);
+    default:
+      // The chain forms, reached here only without their child (a null operand).
+      return finishLink(ctx, e, makeUnknown(), scope);
+  }
+}
+
+}  // namespace
+
+const Type* checkExpr(SemaContext& ctx, Expr* e, Scope& scope) {
+  if (e == nullptr) return makeUnknown();
+  CheckDepthGuard guard(ctx);
+  if (guard.exceeded()) {
+    emitError(ctx, e->loc, "nesting too deep");
+    return makeUnknown();
+  }
+  std::vector<Expr*>& chain = ctx.caches->spine;
+  size_t base = chain.size();
+  Expr* cur = e;
+  for (Expr* child = chainChild(cur); child != nullptr; child = chainChild(cur)) {
+    chain.push_back(cur);
+    cur = child;
+  }
+  const Type* t = checkLeaf(ctx, cur, scope);
+  while (chain.size() > base) {
+    Expr* link = chain.back();
+    chain.pop_back();
+    t = finishLink(ctx, link, t, scope);
+  }
+  return t;
+}
+
+std::vector<const Type*> checkExprList(SemaContext& ctx, const List<Expr*>& exprs, Scope& scope) {
+  std::vector<const Type*> out;
+  out.reserve(exprs.size());
+  for (Expr* e : exprs) out.push_back(checkExpr(ctx, e, scope));
+  return out;
+}
+
+void extractPatternBindings(SemaContext& ctx, Pattern* p, Scope& scope) {
+  if (p == nullptr) return;
+  switch (p->kind) {
+    case pkWildcard:
+    case pkLiteral:
+    case pkRange:
+    case kPatternKindCount:
+      return;
+    case pkIdent:
+      define(scope, ctx.arena->make<Symbol>(Symbol{symVariable, p->patIdent(), makeUnknown()}));
+      return;
+    case pkEnum:
+      for (Pattern* a : p->patEnumArgs()) extractPatternBindings(ctx, a, scope);
+      for (FieldPattern& f : p->patEnumNamed()) extractPatternBindings(ctx, f.pattern, scope);
+      return;
+    case pkStruct:
+      for (FieldPattern& f : p->patStructFields()) extractPatternBindings(ctx, f.pattern, scope);
+      return;
+    case pkTuple:
+      for (Pattern* el : p->patTupleElements()) extractPatternBindings(ctx, el, scope);
+      return;
+    case pkGuarded:
+      extractPatternBindings(ctx, p->patGuardedInner(), scope);
+      return;
+  }
+}
+
+const Type* checkBlockExpr(SemaContext& ctx, Block* block, Scope& scope) {
+  Scope blockScope(&scope);
+  const Type* running = makeVoid();
+  if (block == nullptr) return running;
+  for (Stmt* s : block->stmts) running = checkStmt(ctx, s, blockScope);
+  return running;
+}
+
+// ---- field access -----------------------------------------------------------------------------
+
+namespace {
+
+// The type written for member `f` of a declaration with many members, through its index.
+const TypeExpr* const* indexedMember(SemaContext& ctx, const Decl* d, std::string_view f) {
+  auto [it, inserted] = ctx.caches->memberTypes.try_emplace(d);
+  NameMap<const TypeExpr*>& index = it->second;
+  if (inserted) {
+    switch (d->kind) {
+      case dkStruct:
+        for (const StructField& sf : d->declStructFields()) index.insert(sf.name, sf.type);
+        break;
+      case dkUnion:
+        for (const UnionField& uf : d->declUnionFields()) index.insert(uf.name, uf.type);
+        break;
+      case dkEnum:
+        // The payload union: Variant_k for positional payloads, the field's own name otherwise.
+        for (const EnumVariant& v : d->declEnumVariants()) {
+          for (size_t k = 0; k < v.payloadTypes.size(); ++k) {
+            std::string_view key = concatText(ctx.caches->texts, v.name, "_", std::to_string(k));
+            index.insert(key, v.payloadTypes[k]);
+          }
+          for (const NameTypePair& nf : v.namedFields) index.insert(nf.name, nf.type);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return index.find(f);
+}
+
+// The written type of the first member named f, or null; `found` tells a null type from none.
+const TypeExpr* memberType(SemaContext& ctx, const Decl* d, std::string_view f, bool& found) {
+  found = false;
+  size_t count = 0;
+  switch (d->kind) {
+    case dkStruct:
+      count = d->declStructFields().size();
+      if (count <= kIndexThreshold) {
+        for (const StructField& sf : d->declStructFields()) {
+          if (sf.name == f) return found = true, sf.type;
+        }
+        return nullptr;
+      }
+      break;
+    case dkUnion:
+      count = d->declUnionFields().size();
+      if (count <= kIndexThreshold) {
+        for (const UnionField& uf : d->declUnionFields()) {
+          if (uf.name == f) return found = true, uf.type;
+        }
+        return nullptr;
+      }
+      break;
+    case dkEnum:
+      for (const EnumVariant& v : d->declEnumVariants()) count += v.payloadTypes.size() + v.namedFields.size();
+      if (count <= kIndexThreshold) {
+        for (const EnumVariant& v : d->declEnumVariants()) {
+          for (size_t k = 0; k < v.payloadTypes.size(); ++k) {
+            std::string_view rest = f;
+            if (rest.size() > v.name.size() + 1 && rest.starts_with(v.name) && rest[v.name.size()] == '_' &&
+                rest.substr(v.name.size() + 1) == std::to_string(k)) {
+              return found = true, v.payloadTypes[k];
+            }
+          }
+          for (const NameTypePair& nf : v.namedFields) {
+            if (nf.name == f) return found = true, nf.type;
+          }
+        }
+        return nullptr;
+      }
+      break;
+    default:
+      return nullptr;
+  }
+  const TypeExpr* const* t = indexedMember(ctx, d, f);
+  if (t == nullptr) return nullptr;
+  found = true;
+  return *t;
+}
+
+// The first method signature of an interface with that name, or null.
+Decl* interfaceMethod(SemaContext& ctx, const Decl* iface, std::string_view name) {
+  const List<Decl*>& methods = iface->declInterfaceMethods();
+  if (methods.size() <= kIndexThreshold) {
+    for (Decl* m : methods) {
+      if (m != nullptr && m->kind == dkFunc && m->declFuncName() == name) return m;
+    }
+    return nullptr;
+  }
+  auto [it, inserted] = ctx.caches->interfaceMethods.try_emplace(iface);
+  if (inserted) {
+    for (Decl* m : methods) {
+      if (m != nullptr && m->kind == dkFunc) it->second.insert(m->declFuncName(), m);
+    }
+  }
+  Decl* const* m = it->second.find(name);
+  return m ? *m : nullptr;
+}
+
+}  // namespace
+
+const Type* checkFieldAccess(SemaContext& ctx, Expr* field, const Type* objType) {
+  Name f = field->exprFieldName();
+  const Type* t = objType;
+  if ((t->kind == tyPointer || t->kind == tyRef || t->kind == tyMutRef) && firstElem(t) != nullptr) {
+    t = firstElem(t);
+  }
+  auto cannotAccess = [&] {
+    emitError(ctx, field->loc, "cannot access field on type " + toString(objType));
+    return makeUnknown();
+  };
+  if (t->kind == tyNamed) {
+    std::string_view name = t->name;
+    if (name.ends_with("_Data")) {
+      Symbol* sym = lookup(*ctx.globalScope, name.substr(0, name.size() - 5));
+      if (sym == nullptr || sym->decl == nullptr || sym->decl->kind != dkEnum) return cannotAccess();
+      bool found = false;
+      const TypeExpr* ft = memberType(ctx, sym->decl, f, found);
+      if (found) return resolveType(ctx, ft);
+      emitError(ctx, field->loc, "union " + quoted(name) + " has no field " + quoted(f));
+      return makeUnknown();
+    }
+    Symbol* sym = lookup(*ctx.globalScope, name);
+    if (sym == nullptr || sym->decl == nullptr) return cannotAccess();
+    const Decl* d = sym->decl;
+    switch (d->kind) {
+      case dkStruct:
+      case dkUnion: {
+        bool found = false;
+        const TypeExpr* ft = memberType(ctx, d, f, found);
+        if (found) return resolveType(ctx, ft);
+        emitError(ctx, field->loc,
+                  std::string(d->kind == dkStruct ? "struct " : "union ") + quoted(name) + " has no field " +
+                      quoted(f));
+        return makeUnknown();
+      }
+      case dkEnum:
+        if (f == "tag") return namedTypeOf(ctx, concatText(*ctx.arena, name, "_Tag"));
+        if (f == "data") return namedTypeOf(ctx, concatText(*ctx.arena, name, "_Data"));
+        emitError(ctx, field->loc, "enum " + quoted(name) + " has no field " + quoted(f));
+        return makeUnknown();
+      default:
+        return cannotAccess();
+    }
+  }
+  if (t->kind == tyDynRef) {
+    Decl* const* iface = ctx.interfaces.find(t->name);
+    if (iface == nullptr) {
+      emitError(ctx, field->loc, "unknown interface " + quoted(t->name));
+      return makeUnknown();
+    }
+    Decl* m = interfaceMethod(ctx, *iface, f);
+    if (m == nullptr) {
+      emitError(ctx, field->loc, "interface " + quoted(t->name) + " has no method " + quoted(f));
+      return makeUnknown();
+    }
+    return functionTypeOf(ctx, m->declFuncParams(), m->declFuncReturnType());
+  }
+  return cannotAccess();
+}
+
+}  // namespace jix::JIX_NS

@@ -1,0 +1,96 @@
+// What the analyser's source files share beyond sema.h: the lookup indexes and scratch space kept
+// in the context, the binding of type parameters in namedTypes, small constructors for types and
+// names, and the entry points of the pieces that call one another.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "sema.h"
+
+namespace jix::JIX_NS {
+
+// Members of a declaration indexed by name, first declared first. Built on first use, and only for
+// declarations with many members; small ones are scanned in place.
+inline constexpr size_t kIndexThreshold = 8;
+
+struct SemaCaches {
+  // Texts built for the indexes below; unlike ctx.arena it is never rewound.
+  AstArena texts;
+  // Struct fields, union fields, fields of an enum's payload union, interface methods.
+  std::unordered_map<const Decl*, NameMap<const TypeExpr*>> memberTypes;
+  std::unordered_map<const Decl*, NameMap<Decl*>> interfaceMethods;
+  // Struct symbols of the global scope by the rolling hash of their names (methods by name).
+  std::unordered_multimap<uint64_t, std::string_view> structNames;
+  // Scratch stack of the iterative walks over left-deep chains.
+  std::vector<Expr*> spine;
+  // Whether the evaluator is running (its own bounds apply from the outermost call).
+  bool evaluating = false;
+};
+
+// Binds type parameters in namedTypes for the lifetime of this object, saving the entry each name
+// had; the saved entries come back (and names that had none are removed) in reverse order.
+class NamedTypeBindings {
+ public:
+  explicit NamedTypeBindings(SemaContext& ctx) : ctx_(ctx) {}
+  NamedTypeBindings(const NamedTypeBindings&) = delete;
+  NamedTypeBindings& operator=(const NamedTypeBindings&) = delete;
+  ~NamedTypeBindings();
+  void bind(std::string_view name, const Type* type);
+
+ private:
+  struct Saved {
+    std::string_view name;
+    const Type* previous;  // null: the name had no entry
+  };
+  SemaContext& ctx_;
+  std::vector<Saved> saved_;
+};
+
+// Types whose names are views of text that outlives the analysis (the tree or ctx.arena).
+inline const Type* namedTypeOf(SemaContext& ctx, std::string_view name) {
+  return ctx.arena->make<Type>(Type{tyNamed, name, {}});
+}
+inline const Type* typeParamOf(SemaContext& ctx, std::string_view name) {
+  return ctx.arena->make<Type>(Type{tyTypeParam, name, {}});
+}
+
+// a + b (+ c) copied into `arena`.
+std::string_view concatText(AstArena& arena, std::string_view a, std::string_view b, std::string_view c = {});
+
+// The return type of a function type: its last component.
+inline const Type* returnTypeOf(const Type* fn) { return fn->elems.empty() ? makeUnknown() : fn->elems.back(); }
+inline size_t paramCountOf(const Type* fn) { return fn->elems.empty() ? 0 : fn->elems.size() - 1; }
+
+// The function type of a parameter list and a written return type (void when none).
+const Type* functionTypeOf(SemaContext& ctx, const List<Param>& params, const TypeExpr* returnType,
+                           std::vector<const Type*>* paramTypesOut = nullptr);
+
+// The type of `obj.f` given the object's type.
+const Type* checkFieldAccess(SemaContext& ctx, Expr* field, const Type* objType);
+// The rest of a call once its first-checked part (the callee, or a method call's object) has the
+// given type.
+const Type* finishCall(SemaContext& ctx, Expr* call, const Type* firstType, Scope& scope);
+// A standalone f<T> reference, and a call with explicit type arguments.
+const Type* checkGenericRef(SemaContext& ctx, Expr* e, Scope& scope);
+// A block checked as a block expression: a new scope under `scope`, the type of its last
+// statement.
+const Type* checkBlockExpr(SemaContext& ctx, Block* block, Scope& scope);
+
+// ---- ownership and borrow rules (checked functions only; each tests ctx.inChecked) ---------
+
+// The use rule: reports a use of a moved name; answers whether it did.
+bool reportUseOfMovedValue(SemaContext& ctx, Expr* ident);
+// Before an assignment's target is checked.
+void reinitializeTarget(SemaContext& ctx, Expr* assign);
+// After an assignment's types were compared.
+void applyAssignmentRules(SemaContext& ctx, Expr* assign, Scope& scope);
+// A plain call whose arity matched its function type.
+void applyCallRules(SemaContext& ctx, Expr* call, const Type* calleeType, Scope& scope);
+// The let and return moves: a plain identifier naming an owned variable is moved.
+void moveIfOwned(SemaContext& ctx, Expr* value, Scope& scope);
+
+}  // namespace jix::JIX_NS

@@ -1,0 +1,98 @@
+// The ownership and borrow rules of checked functions: uses of moved values, reinitialisation,
+// writes through shared references, moves by assignment, let, return and into own parameters, and
+// conflicting mutable borrows within one call. They follow the order in which the checker visits
+// the code; branches and loops are not considered.
+#include "sema.h"
+#include "sema_internal.h"
+
+namespace jix::JIX_NS {
+
+namespace {
+
+bool isPlainIdent(const Expr* e) { return e != nullptr && e->kind == ekIdent; }
+
+}  // namespace
+
+bool reportUseOfMovedValue(SemaContext& ctx, Expr* ident) {
+  if (!ctx.inChecked || !ctx.movedVars.contains(ident->exprIdent())) return false;
+  emitError(ctx, ident->loc, "use of moved value '" + std::string(ident->exprIdent()) + "'");
+  return true;
+}
+
+void reinitializeTarget(SemaContext& ctx, Expr* assign) {
+  if (!ctx.inChecked) return;
+  Expr* target = assign->exprAssignTarget();
+  if (isPlainIdent(target)) ctx.movedVars.removeFirst(target->exprIdent());
+}
+
+void applyAssignmentRules(SemaContext& ctx, Expr* assign, Scope& scope) {
+  if (!ctx.inChecked) return;
+  Expr* target = assign->exprAssignTarget();
+  if (target != nullptr && target->kind == ekUnary && target->exprUnaryOp() == tkStar) {
+    if (isRef(checkExpr(ctx, target->exprUnaryOperand(), scope))) {
+      emitError(ctx, assign->loc,
+                "cannot assign through shared reference '&T' in checked function \u2014 use '&mut T' instead");
+    }
+  }
+  moveIfOwned(ctx, assign->exprAssignValue(), scope);
+}
+
+void applyCallRules(SemaContext& ctx, Expr* call, const Type* calleeType, Scope& scope) {
+  if (!ctx.inChecked) return;
+  const List<Expr*>& args = call->exprCallArgs();
+  // Mutable-borrow conflicts: every two arguments that pass &x of one name to &mut parameters.
+  struct Note {
+    size_t position;
+    std::string_view name;
+  };
+  std::vector<Note> notes;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const Expr* a = args[i];
+    if (!isMutRef(calleeType->elems[i])) continue;
+    if (a == nullptr || a->kind != ekUnary || a->exprUnaryOp() != tkAmp) continue;
+    const Expr* operand = a->exprUnaryOperand();
+    if (isPlainIdent(operand)) notes.push_back(Note{i, operand->exprIdent()});
+  }
+  if (notes.size() > 1) {
+    // The later notes of each name, so pairs are found without comparing every two notes.
+    NameMap<std::vector<size_t>> byName;
+    for (size_t j = 0; j < notes.size(); ++j) byName[notes[j].name].push_back(j);
+    for (size_t j = 0; j < notes.size(); ++j) {
+      const std::vector<size_t>& same = *byName.find(notes[j].name);
+      for (size_t other : same) {
+        if (other <= j) continue;
+        emitError(ctx, call->loc,
+                  "mutable borrow conflict: arguments " + std::to_string(notes[j].position + 1) + " and " +
+                      std::to_string(notes[other].position + 1) + " both borrow '&mut " +
+                      std::string(notes[j].name) + "'");
+      }
+    }
+  }
+  // Moves into own parameters of a named function.
+  const Expr* callee = call->exprCallCallee();
+  Symbol* sym = nullptr;
+  if (callee->kind == ekIdent) {
+    sym = lookup(scope, callee->exprIdent());
+  } else if (callee->kind == ekPath) {
+    std::string joined;
+    for (size_t i = 0; i < callee->exprPath().size(); ++i) {
+      if (i) joined += "::";
+      joined += callee->exprPath()[i];
+    }
+    sym = lookup(scope, joined);
+  }
+  if (sym == nullptr || sym->decl == nullptr || sym->decl->kind != dkFunc) return;
+  const List<Param>& params = sym->decl->declFuncParams();
+  for (size_t i = 0; i < args.size() && i < params.size(); ++i) {
+    const TypeExpr* w = params[i].type;
+    if (w != nullptr && w->kind == tekOwn && isPlainIdent(args[i])) ctx.movedVars.append(args[i]->exprIdent());
+  }
+}
+
+void moveIfOwned(SemaContext& ctx, Expr* value, Scope& scope) {
+  if (!ctx.inChecked || !isPlainIdent(value)) return;
+  Symbol* sym = lookup(scope, value->exprIdent());
+  if (sym != nullptr && sym->owned) ctx.movedVars.append(value->exprIdent());
+}
+
+}  // namespace jix::JIX_NS

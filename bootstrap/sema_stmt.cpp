@@ -1,0 +1,157 @@
+// Statement and body checking: every statement kind, the compile-time statements, function bodies
+// and the body pass.
+#include "sema.h"
+#include "sema_internal.h"
+
+namespace jix::JIX_NS {
+
+namespace {
+
+std::string quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
+
+void checkCondition(SemaContext& ctx, Expr* cond, Scope& scope, SourceLocation loc, const char* message) {
+  if (!isBool(checkExpr(ctx, cond, scope))) emitError(ctx, loc, message);
+}
+
+void checkLet(SemaContext& ctx, Stmt* s, Scope& scope) {
+  Expr* init = s->stmtLetInit();
+  TypeExpr* written = s->stmtLetType();
+  const Type* initType = init ? checkExpr(ctx, init, scope) : makeVoid();
+  const Type* declared = written ? resolveType(ctx, written) : initType;
+  if (written && init && !isAssignableTo(initType, declared) && !isLenientKind(initType)) {
+    emitError(ctx, s->loc, "cannot assign " + toString(initType) + " to " + toString(declared));
+  }
+  if (!written && !init) emitError(ctx, s->loc, "variable must have either type annotation or initializer");
+  Symbol* sym = ctx.arena->make<Symbol>(Symbol{symVariable, s->stmtLetName(), declared, nullptr, s->stmtLetMut(),
+                                               false, written != nullptr && written->kind == tekOwn});
+  if (!define(scope, sym)) emitError(ctx, s->loc, "duplicate variable " + quoted(s->stmtLetName()));
+  moveIfOwned(ctx, init, scope);
+}
+
+void checkStaticAssert(SemaContext& ctx, Stmt* s, Scope& scope) {
+  Expr* cond = s->stmtStaticAssertCond();
+  checkCondition(ctx, cond, scope, s->loc, "static_assert condition must be bool");
+  CtValue v = evalExpr(ctx, cond, CtEnv());
+  if (v.kind != ctkBool || v.boolVal) return;
+  std::string message = "static assertion failed";
+  if (Expr* msg = s->stmtStaticAssertMsg()) {
+    CtValue m = evalExpr(ctx, msg, CtEnv());
+    if (m.kind == ctkString) message = std::move(m.strVal);
+  }
+  emitError(ctx, s->loc, std::move(message));
+}
+
+void checkEmit(SemaContext& ctx, Stmt* s, Scope& scope) {
+  const Type* t = checkExpr(ctx, s->stmtEmitExpr(), scope);
+  CtValue v = evalExpr(ctx, s->stmtEmitExpr(), CtEnv());
+  if (v.kind == ctkString) {
+    s->stmtEmitEvaluated() = ctx.module->arena.copyText(v.strVal);
+  } else if (t->kind != tyUnknown && t->kind != tyStr) {
+    emitError(ctx, s->loc, "#emit requires a string expression");
+  }
+}
+
+}  // namespace
+
+const Type* checkStmt(SemaContext& ctx, Stmt* s, Scope& scope) {
+  if (s == nullptr) return makeVoid();
+  ++ctx.checkDepth;
+  struct Leave {
+    SemaContext& ctx;
+    ~Leave() { --ctx.checkDepth; }
+  } leave{ctx};
+  if (ctx.checkDepth > kCheckDepthBound) {
+    emitError(ctx, s->loc, "nesting too deep");
+    return makeVoid();
+  }
+  switch (s->kind) {
+    case skExpr:
+      return checkExpr(ctx, s->stmtExpr(), scope);
+    case skLet:
+      checkLet(ctx, s, scope);
+      break;
+    case skIf:
+      checkCondition(ctx, s->stmtIfCond(), scope, s->loc, "if condition must be bool");
+      checkBlockExpr(ctx, s->stmtIfThen(), scope);
+      for (ElseIf& arm : s->stmtIfElseIfs()) {
+        checkCondition(ctx, arm.cond, scope, arm.cond ? arm.cond->loc : arm.loc, "else-if condition must be bool");
+        checkBlockExpr(ctx, arm.body, scope);
+      }
+      if (s->stmtIfElse() != nullptr) checkBlockExpr(ctx, s->stmtIfElse(), scope);
+      break;
+    case skWhile:
+      checkCondition(ctx, s->stmtWhileCond(), scope, s->loc, "while condition must be bool");
+      checkBlockExpr(ctx, s->stmtWhileBody(), scope);
+      break;
+    case skDoWhile:
+      checkBlockExpr(ctx, s->stmtDoWhileBody(), scope);
+      checkCondition(ctx, s->stmtDoWhileCond(), scope, s->loc, "do-while condition must be bool");
+      break;
+    case skLoop:
+      checkBlockExpr(ctx, s->stmtLoopBody(), scope);
+      break;
+    case skFor: {
+      checkExpr(ctx, s->stmtForIter(), scope);
+      Scope loopScope(&scope);
+      define(loopScope, ctx.arena->make<Symbol>(Symbol{symVariable, s->stmtForVar(), makeUnknown(), nullptr, true}));
+      checkBlockExpr(ctx, s->stmtForBody(), loopScope);
+      break;
+    }
+    case skReturn:
+      if (s->stmtReturnValue() != nullptr) {
+        checkExpr(ctx, s->stmtReturnValue(), scope);
+        moveIfOwned(ctx, s->stmtReturnValue(), scope);
+      }
+      break;
+    case skStaticAssert:
+      checkStaticAssert(ctx, s, scope);
+      break;
+    case skComptime:
+      evalBlock(ctx, s->stmtComptimeBlock(), CtEnv());
+      break;
+    case skEmit:
+      checkEmit(ctx, s, scope);
+      break;
+    case skDecl:
+      if (s->stmtDecl() != nullptr && s->stmtDecl()->kind == dkFunc) {
+        emitError(ctx, s->loc, "nested functions not yet supported");
+      }
+      break;
+    case skBreak:
+    case skContinue:
+    case skMatch:
+    case kStmtKindCount:
+      break;
+  }
+  return makeVoid();
+}
+
+void checkFunc(SemaContext& ctx, Decl* d) {
+  if (d == nullptr || d->kind != dkFunc) return;
+  Block* body = d->declFuncBody();
+  if (body == nullptr || !d->declFuncTypeParams().empty()) return;
+  bool saved = ctx.inChecked;
+  bool checked = false;
+  for (Name a : d->attributes) checked = checked || a == "Checked";
+  ctx.inChecked = checked;
+  if (checked) ctx.movedVars.clear();
+  // Everything the body makes in the arena (types, symbols) is dropped when its check ends.
+  AstArena::Mark mark = ctx.arena->mark();
+  {
+    Scope fnScope(ctx.globalScope.get());
+    for (const Param& p : d->declFuncParams()) {
+      define(fnScope, ctx.arena->make<Symbol>(Symbol{symVariable, p.name, resolveType(ctx, p.type)}));
+    }
+    for (Stmt* s : body->stmts) checkStmt(ctx, s, fnScope);
+  }
+  ctx.arena->rewind(mark);
+  ctx.inChecked = saved;
+}
+
+void checkBodies(SemaContext& ctx) {
+  for (Decl* d : ctx.module->items) {
+    if (d != nullptr && d->kind == dkFunc) checkFunc(ctx, d);
+  }
+}
+
+}  // namespace jix::JIX_NS
