@@ -138,6 +138,7 @@ class NameMap {
     size_t oldCap = capacity_;
     slots_ = std::make_unique<Slot[]>(cap);
     capacity_ = cap;
+    size_ = 0;
     for (size_t i = 0; i < oldCap; ++i) {
       if (old[i].hash != 0) insertNew(old[i].hash, old[i].key, std::move(old[i].value));
     }

@@ -96,9 +96,9 @@ std::string_view concatText(AstArena& arena, std::string_view a, std::string_vie
   size_t n = a.size() + b.size() + c.size();
   if (n == 0) return {};
   char* p = static_cast<char*>(arena.allocate(n, 1));
-  std::memcpy(p, a.data(), a.size());
-  std::memcpy(p + a.size(), b.data(), b.size());
-  std::memcpy(p + a.size() + b.size(), c.data(), c.size());
+  if (!a.empty()) std::memcpy(p, a.data(), a.size());
+  if (!b.empty()) std::memcpy(p + a.size(), b.data(), b.size());
+  if (!c.empty()) std::memcpy(p + a.size() + b.size(), c.data(), c.size());
   return std::string_view(p, n);
 }
 
