@@ -1,7 +1,7 @@
 // ownership_suite: the "Borrow Checker" suite, thirteen Jix snippets run through the whole front
 // end. A failed check prints this file's path with the line and column of its condition (see
 // unit_check.h), so where each check stands in the table is part of the program's output.
-#include "check_source.h"
+#include "case_result.h"
 #include "unit_check.h"
 
 namespace {
