@@ -13,10 +13,10 @@ struct ProgramRun {
 };
 
 struct RunOptions {
-  std::vector<std::string> args;  // the command-line arguments after the program name
+  std::vector<std::string> args = {};  // the command-line arguments after the program name
   // The child's whole environment, "NAME=value" each; the sanitizers' option settings of this
   // process are passed on besides.
-  std::vector<std::string> env;
+  std::vector<std::string> env = {};
   bool terminal = false;  // standard output on a pseudo-terminal (raw mode) instead of a file
 };
 
