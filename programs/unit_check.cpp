@@ -37,7 +37,7 @@ struct ActiveRun {
 };
 ActiveRun* activeRun = nullptr;
 
-// "Invalid enum value: " is the only report on standard error; it ends the run.
+// The settings; none once a rejected JIX_TEST_OUTPUT value has been reported on standard error.
 std::optional<Settings> readSettings() {
   Settings s;
   s.colour = isatty(STDOUT_FILENO) != 0;
@@ -104,8 +104,8 @@ std::string currentExceptionTypeName() {
   const std::type_info* type = abi::__cxa_current_exception_type();
   if (type == nullptr) return "unknown";
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status),
-                                                   std::free);
+  std::unique_ptr<char, void (*)(void*)> demangled(
+      abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), std::free);
   return status == 0 && demangled ? std::string(demangled.get()) : std::string(type->name());
 }
 
@@ -128,7 +128,8 @@ void runCaseBody(const UnitCase& c) {
   }
 }
 
-bool selected(const std::vector<std::string_view>& filters, std::string_view suiteName, std::string_view caseName) {
+bool selected(const std::vector<std::string_view>& filters, std::string_view suiteName,
+              std::string_view caseName) {
   if (filters.empty()) return true;
   for (std::string_view f : filters) {
     if (matchesFilter(f, suiteName, caseName)) return true;
@@ -203,8 +204,8 @@ void reportCheck(bool passed, const char* condition, std::source_location where)
   // The condition starts right after "CHECK(", whose C is at where.column() counted from 1.
   size_t macroColumn = where.column() > 0 ? where.column() - 1 : 0;
   size_t column = macroColumn + kCheckMacro.size() + principalTokenOffset(text);
-  std::cout << "    " << where.file_name() << '(' << where.line() << ", " << column << "): Check failed: " << text
-            << '\n';
+  std::cout << "    " << where.file_name() << '(' << where.line() << ", " << column
+            << "): Check failed: " << text << '\n';
   // A failed negation can only have had a true operand.
   if (std::optional<std::string_view> operand = negatedOperand(text)) {
     while (operand->starts_with(' ')) operand->remove_prefix(1);
@@ -213,7 +214,8 @@ void reportCheck(bool passed, const char* condition, std::source_location where)
   failCase();
 }
 
-int runSuite(std::string_view suiteName, const std::vector<UnitCase>& cases, int argc, const char* const* argv) {
+int runSuite(std::string_view suiteName, const std::vector<UnitCase>& cases, int argc,
+             const char* const* argv) {
   std::optional<Settings> settings = readSettings();
   if (!settings) return 1;
   std::vector<std::string_view> filters(argv + (argc > 0 ? 1 : 0), argv + argc);

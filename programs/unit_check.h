@@ -45,7 +45,8 @@ struct UnitCase {
 };
 
 // Runs the cases that the filters in argv[1..] select, in order; returns the exit status.
-int runSuite(std::string_view suiteName, const std::vector<UnitCase>& cases, int argc, const char* const* argv);
+int runSuite(std::string_view suiteName, const std::vector<UnitCase>& cases, int argc,
+             const char* const* argv);
 
 enum OutputLevel : uint8_t { olPrintAll, olPrintFailures, olPrintNone };
 

@@ -29,7 +29,8 @@ const CheckText kCheckTexts[] = {
     {4, Form::accepted, "(68, 10): Check failed: not res.hasErrors"},
     {5, Form::accepted, "(82, 10): Check failed: not res.hasErrors"},
     {6, Form::rejected, "(98, 13): Check failed: res.hasErrors"},
-    {6, Form::firstMessage, "(99, 45): Check failed: res.diagnostics[0].message.contains(\"mutable borrow\")"},
+    {6, Form::firstMessage,
+     "(99, 45): Check failed: res.diagnostics[0].message.contains(\"mutable borrow\")"},
     {7, Form::rejected, "(117, 13): Check failed: res.hasErrors"},
     {7, Form::firstMessage, "(118, 45): Check failed: res.diagnostics[0].message.contains(\"moved\")"},
     {8, Form::accepted, "(137, 10): Check failed: not res.hasErrors"},
@@ -41,7 +42,9 @@ const CheckText kCheckTexts[] = {
     {13, Form::accepted, "(212, 10): Check failed: not res.hasErrors"},
 };
 
-std::string failure(const CheckText& check) { return std::string("    ") + kPath + check.afterPath + "\n"; }
+std::string failure(const CheckText& check) {
+  return std::string("    ") + kPath + check.afterPath + "\n";
+}
 
 // The stub's result for every snippet.
 struct StubResult {
@@ -76,7 +79,8 @@ std::string expectedRun(const StubResult& stub) {
   return out;
 }
 
-ProgramRun runStubbed(const StubResult& stub, std::vector<std::string> args = {}, std::vector<std::string> env = {}) {
+ProgramRun runStubbed(const StubResult& stub, std::vector<std::string> args = {},
+                      std::vector<std::string> env = {}) {
   env.push_back(std::string("JIX_STUB_RESULT=") + stub.mode);
   return runProgram(OWNERSHIP_SUITE_STUBBED_PATH, {.args = std::move(args), .env = std::move(env)});
 }
@@ -95,23 +99,28 @@ TEST(OwnershipSuiteCheckTexts, EveryCheckReportsItsPlaceAndCondition) {
 
 TEST(OwnershipSuiteCheckTexts, AnalyserThatAcceptsCase6) {
   ProgramRun run = runStubbed(kClean, {"@[Checked] rejects double mutable borrow in call"});
-  EXPECT_EQ(run.out, "\n[Suite] Borrow Checker\n"
-                     "    programs/ownership_suite.cpp(98, 13): Check failed: res.hasErrors\n" +
-                         std::string(kEmptyListRead) + "  [FAILED] @[Checked] rejects double mutable borrow in call\n");
+  EXPECT_EQ(run.out,
+            "\n[Suite] Borrow Checker\n"
+            "    programs/ownership_suite.cpp(98, 13): Check failed: res.hasErrors\n" +
+                std::string(kEmptyListRead) +
+                "  [FAILED] @[Checked] rejects double mutable borrow in call\n");
   EXPECT_EQ(run.status, 1);
 }
 
 TEST(OwnershipSuiteCheckTexts, RejectedWithoutDiagnosticsFailsOnTheFirstMessage) {
-  ProgramRun run = runStubbed(kRejected, {"*move in assignment", "*double mutable borrow in call", "*use after move"});
+  ProgramRun run =
+      runStubbed(kRejected, {"*move in assignment", "*double mutable borrow in call", "*use after move"});
   std::string expected = suiteHeader("Borrow Checker");
-  for (int n : {6, 7, 9}) expected += std::string(kEmptyListRead) + resultLine(kBorrowCheckerCases[n - 1], true);
+  for (int n : {6, 7, 9})
+    expected += std::string(kEmptyListRead) + resultLine(kBorrowCheckerCases[n - 1], true);
   EXPECT_EQ(run.out, expected);
   EXPECT_EQ(run.status, 1);
 }
 
 TEST(OwnershipSuiteCheckTexts, AbortEndsTheRunAfterCase2) {
   ProgramRun run = runStubbed(kClean, {}, {"JIX_TEST_ABORT=1"});
-  EXPECT_EQ(run.out, suiteHeader("Borrow Checker") + resultLine(kBorrowCheckerCases[0], false) + failure(kCheckTexts[1]));
+  EXPECT_EQ(run.out, suiteHeader("Borrow Checker") + resultLine(kBorrowCheckerCases[0], false) +
+                         failure(kCheckTexts[1]));
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 1);
 }

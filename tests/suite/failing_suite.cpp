@@ -18,13 +18,14 @@ using namespace jix::full;
 
 CaseResult resultOf(bool hasErrors, std::vector<std::string> messages) {
   CheckResult result{hasErrors, {}};
-  for (std::string& m : messages) result.diagnostics.push_back(jix::Diagnostic{jix::sevError, {1, 1, 0}, std::move(m)});
+  for (std::string& m : messages) result.diagnostics.push_back({jix::sevError, {1, 1, 0}, std::move(m)});
   return CaseResult(std::move(result));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // clang-format off
   std::vector<jix::unit::UnitCase> cases = {
       {"accepted result", [] {
          CaseResult res = resultOf(false, {});
@@ -71,5 +72,6 @@ int main(int argc, char** argv) {
          CHECK(res.diagnostics[0].message.contains("moved"));
        }},
   };
+  // clang-format on
   return jix::unit::runSuite("Deliberate Failures", cases, argc, argv);
 }

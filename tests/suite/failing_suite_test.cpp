@@ -20,19 +20,20 @@ struct FailingCase {
 
 const FailingCase kCases[] = {
     {"accepted result", ""},
-    {"accepted check fails", kAt + "(35, 15): Check failed: not res.hasErrors\n    res.hasErrors was true\n"},
-    {"rejected check fails", kAt + "(39, 18): Check failed: res.hasErrors\n"},
+    {"accepted check fails", kAt + "(36, 15): Check failed: not res.hasErrors\n    res.hasErrors was true\n"},
+    {"rejected check fails", kAt + "(40, 18): Check failed: res.hasErrors\n"},
     {"first-message checks fail",
-     kAt + "(44, 50): Check failed: res.diagnostics[0].message.contains(\"mutable borrow\")\n" + kAt +
-         "(46, 50): Check failed: res.diagnostics[0].message.contains(\"Moved\")\n"},
+     kAt + "(45, 50): Check failed: res.diagnostics[0].message.contains(\"mutable borrow\")\n" + kAt +
+         "(47, 50): Check failed: res.diagnostics[0].message.contains(\"Moved\")\n"},
     {"first diagnostic of an empty list", std::string(kEmptyListRead)},
     {"reports in order until an error",
-     kAt + "(56, 18): Check failed: res.hasErrors\n" + kAt +
-         "(57, 50): Check failed: res.diagnostics[0].message.contains(\"moved\")\n"
+     kAt + "(57, 18): Check failed: res.hasErrors\n" + kAt +
+         "(58, 50): Check failed: res.diagnostics[0].message.contains(\"moved\")\n"
          "    Unhandled exception: vector::_M_range_check: __n (which is 1) >= this->size() (which is 1) "
          "[std::out_of_range]\n"},
     {"syntax tree field of another kind",
-     "    Unhandled exception: field 'declStructFields' is not accessible for type 'Decl' using 'kind = dkFunc' "
+     "    Unhandled exception: field 'declStructFields' is not accessible for type 'Decl' using 'kind = "
+     "dkFunc' "
      "[jix::full::FieldAccessError]\n"},
     {"standard error raised", "    Unhandled exception: no space left [std::runtime_error]\n"},
     {"non-standard error raised", "    Unhandled exception: (no message) [int]\n"},
@@ -40,7 +41,9 @@ const FailingCase kCases[] = {
 };
 const std::vector<int> kAll = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
-bool failed(int n) { return !kCases[n - 1].reports.empty(); }
+bool failed(int n) {
+  return !kCases[n - 1].reports.empty();
+}
 
 enum class Lines { all, failures, none };
 
@@ -66,7 +69,10 @@ struct RunCase {
 TEST(FailingSuite, ReportsOutputLevelsFiltersAndColours) {
   const RunCase cases[] = {
       {"every report, no settings", {}, expectedRun(kAll), 1},
-      {"colour: result lines only", {.env = {"JIX_TEST_COLOR=always"}}, expectedRun(kAll, Lines::all, true), 1},
+      {"colour: result lines only",
+       {.env = {"JIX_TEST_COLOR=always"}},
+       expectedRun(kAll, Lines::all, true),
+       1},
       {"PRINT_FAILURES", {.env = {"JIX_TEST_OUTPUT=PRINT_FAILURES"}}, expectedRun(kAll, Lines::failures), 1},
       {"PRINT_NONE", {.env = {"JIX_TEST_OUTPUT=PRINT_NONE"}}, expectedRun(kAll, Lines::none), 1},
       {"PRINT_FAILURES in colour",
@@ -88,15 +94,20 @@ TEST(FailingSuite, ReportsOutputLevelsFiltersAndColours) {
 
 TEST(FailingSuite, AbortEndsTheRunAfterTheFirstReport) {
   const std::string header = suiteHeader("Deliberate Failures");
-  const std::string firstOfCase4 = kAt + "(44, 50): Check failed: res.diagnostics[0].message.contains(\"mutable borrow\")\n";
+  const std::string firstOfCase4 =
+      kAt + "(45, 50): Check failed: res.diagnostics[0].message.contains(\"mutable borrow\")\n";
   const RunCase cases[] = {
-      {"a failed check", {.env = {"JIX_TEST_ABORT=1"}}, header + resultLine("accepted result", false) + kCases[1].reports, 1},
+      {"a failed check",
+       {.env = {"JIX_TEST_ABORT=1"}},
+       header + resultLine("accepted result", false) + kCases[1].reports,
+       1},
       {"the first of several failed checks",
        {.args = {"first-message checks fail"}, .env = {"JIX_TEST_ABORT="}},
        header + firstOfCase4,
        1},
       {"an error raised",
-       {.args = {"accepted after failures", "syntax tree field of another kind"}, .env = {"JIX_TEST_ABORT=1"}},
+       {.args = {"accepted after failures", "syntax tree field of another kind"},
+        .env = {"JIX_TEST_ABORT=1"}},
        header + kCases[6].reports,
        1},
       {"at no output level",

@@ -22,7 +22,9 @@ std::string passingRun(const std::vector<int>& cases, bool colour = false) {
   return out;
 }
 
-ProgramRun runSuite(const RunOptions& options) { return runProgram(OWNERSHIP_SUITE_PATH, options); }
+ProgramRun runSuite(const RunOptions& options) {
+  return runProgram(OWNERSHIP_SUITE_PATH, options);
+}
 
 struct RunCase {
   const char* label;

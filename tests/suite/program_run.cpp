@@ -103,7 +103,8 @@ ProgramRun runProgram(const std::string& program, const RunOptions& options) {
 
   pid_t pid = fork();
   if (pid == 0) {
-    int out = options.terminal ? terminal.follower : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int out =
+        options.terminal ? terminal.follower : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int in = open("/dev/null", O_RDONLY);
     if (out < 0 || err < 0 || in < 0) _exit(126);

@@ -16,7 +16,8 @@ inline std::string suiteHeader(std::string_view suite, bool colour = false) {
 inline std::string resultLine(std::string_view name, bool failed, bool colour = false) {
   std::string status = failed ? "  [FAILED] " : "  [OK] ";
   if (!colour) return status + std::string(name) + "\n";
-  return (failed ? "\x1b[1m\x1b[31m" : "\x1b[1m\x1b[32m") + status + "\x1b[0m" + std::string(name) + "\x1b[0m\n";
+  return (failed ? "\x1b[1m\x1b[31m" : "\x1b[1m\x1b[32m") + status + "\x1b[0m" + std::string(name) +
+         "\x1b[0m\n";
 }
 
 // The cases of ownership_suite, in their order.

@@ -1,11 +1,11 @@
 // The runner's rules that need no run: case filters, output-level values and the principal token
 // of a condition.
+#include "unit_check.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
-
-#include "unit_check.h"
 
 namespace jix::unit {
 namespace {
@@ -79,7 +79,8 @@ TEST(UnitCheckPosition, PrincipalTokenOfACondition) {
       {"ok", 0},
       {"a.size() == 2", 0},
   };
-  for (const auto& [condition, offset] : cases) EXPECT_EQ(principalTokenOffset(condition), offset) << condition;
+  for (const auto& [condition, offset] : cases)
+    EXPECT_EQ(principalTokenOffset(condition), offset) << condition;
 }
 
 }  // namespace
