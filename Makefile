@@ -13,9 +13,11 @@ build: build/build.ninja
 	cmake --build --preset default
 	@ln -sf build/compile_commands.json compile_commands.json
 
-# Runs the report programs from build/, where ../_selfhost/src/ast.jix is the bundled input.
+# Runs ownership_suite, then the report programs, from build/, where ../_selfhost/src/ast.jix is
+# the bundled input. A failed suite case does not hold back the reports; the suite's exit status
+# is the target's at the end.
 run: build
-	cd build && ./struct_inventory && ./front_probe
+	cd build && { status=0; ./ownership_suite || status=$$?; ./struct_inventory && ./front_probe && exit $$status; }
 
 test-default: build/build.ninja
 	cmake --build --preset default
