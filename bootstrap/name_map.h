@@ -6,7 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -41,9 +41,34 @@ class NameMap {
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 
-  V* find(std::string_view key) {
+  // The hash under which a key is stored; lookups of one key in several tables compute it once.
+  // Names are short: eight bytes at a time, then a final mix so the low bits (the probe start)
+  // depend on every byte.
+  static size_t hashOf(std::string_view key) {
+    const char* p = key.data();
+    size_t n = key.size();
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    while (n >= 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+      h ^= h >> 31;
+      p += 8;
+      n -= 8;
+    }
+    uint64_t w = 0;
+    for (size_t i = 0; i < n; ++i) w |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    h = (h ^ w) * 0x94D049BB133111EBull;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    return h == 0 ? 1 : static_cast<size_t>(h);
+  }
+
+  V* find(std::string_view key) { return size_ == 0 ? nullptr : find(key, hashOf(key)); }
+  // As find, with the key's hashOf.
+  V* find(std::string_view key, size_t h) {
     if (size_ == 0) return nullptr;
-    size_t h = hashOf(key);
     for (size_t i = h & mask(); ; i = (i + 1) & mask()) {
       Slot& s = slots_[i];
       if (s.hash == 0) return nullptr;
@@ -51,6 +76,7 @@ class NameMap {
     }
   }
   const V* find(std::string_view key) const { return const_cast<NameMap*>(this)->find(key); }
+  const V* find(std::string_view key, size_t h) const { return const_cast<NameMap*>(this)->find(key, h); }
   bool contains(std::string_view key) const { return find(key) != nullptr; }
 
   // Stores the value unless the key is present; answers whether it stored.
@@ -117,10 +143,6 @@ class NameMap {
     V value{};
   };
 
-  static size_t hashOf(std::string_view key) {
-    size_t h = std::hash<std::string_view>()(key);
-    return h == 0 ? 1 : h;
-  }
   size_t mask() const { return capacity_ - 1; }
 
   void swap(NameMap& other) noexcept {
