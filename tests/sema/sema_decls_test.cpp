@@ -106,8 +106,8 @@ TEST(SemaDecls, WhatEachDeclarationEnters) {
     EXPECT_FALSE(s->isMutable) << name;
     EXPECT_FALSE(s->owned) << name;
   }
-  EXPECT_EQ(a->global("f")->decl, a->item("f"));
-  EXPECT_EQ(a->global("Color_Red")->decl, a->item("Color"));
+  EXPECT_EQ(a->globalDecl("f"), a->item("f"));
+  EXPECT_EQ(a->globalDecl("Color_Red"), a->item("Color"));
 
   SemaContext& ctx = a->ctx();
   for (const char* name : {"S", "U", "Color", "I"}) {
@@ -116,11 +116,12 @@ TEST(SemaDecls, WhatEachDeclarationEnters) {
     EXPECT_EQ((*entry)->kind, tyNamed) << name;
     EXPECT_EQ((*entry)->name, name);
     // The symbol and the table share the one named type.
+    ASSERT_NE(a->global(name), nullptr) << name;
     EXPECT_TRUE(typeEquals(*entry, a->global(name)->type)) << name;
   }
   const Type* const* alias = ctx.namedTypes.find("Alias");
   ASSERT_NE(alias, nullptr);
-  EXPECT_EQ(toString(*alias), "*S");
+  EXPECT_EQ(typeText(*alias), "*S");
   const Type* const* item = ctx.namedTypes.find("Item");
   ASSERT_NE(item, nullptr);
   EXPECT_EQ((*item)->kind, tyTypeParam);
@@ -158,24 +159,24 @@ TEST(SemaDecls, CompletionsAndDuplicatesKeepTheRightDeclaration) {
   Symbol* f = a->global("f");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->decl, items[1]);
-  EXPECT_EQ(toString(f->type), "func(String) -> int");
+  EXPECT_EQ(typeText(f->type), "func(String) -> int");
   Symbol* g = a->global("g");
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->decl, items[2]);
-  EXPECT_EQ(toString(g->type), "func() -> int");
+  EXPECT_EQ(typeText(g->type), "func() -> int");
   EXPECT_EQ(describeSymbol(a->global("S")), "symFunction func() -> void dkFunc");
   // Types still enter the table after a duplicate; an alias with its target.
   ASSERT_NE(ctx.namedTypes.find("S"), nullptr);
-  EXPECT_EQ(toString(*ctx.namedTypes.find("S")), "S");
+  EXPECT_EQ(typeText(*ctx.namedTypes.find("S")), "S");
   ASSERT_NE(ctx.namedTypes.find("T"), nullptr);
-  EXPECT_EQ(toString(*ctx.namedTypes.find("T")), "int");
-  EXPECT_EQ(a->global("T")->decl, items[6]);
+  EXPECT_EQ(typeText(*ctx.namedTypes.find("T")), "int");
+  EXPECT_EQ(a->globalDecl("T"), items[6]);
   // The later interface replaces the earlier one in the table, not in the scope.
   ASSERT_NE(ctx.interfaces.find("I"), nullptr);
   EXPECT_EQ(*ctx.interfaces.find("I"), items[9]);
-  EXPECT_EQ(a->global("I")->decl, items[8]);
+  EXPECT_EQ(a->globalDecl("I"), items[8]);
   // Both constants are folded; the symbol keeps the first.
-  EXPECT_EQ(a->global("A")->decl, items[10]);
+  EXPECT_EQ(a->globalDecl("A"), items[10]);
   EXPECT_EQ(items[11]->declConstValue()->kind, ekLiteral);
   EXPECT_EQ(items[11]->declConstValue()->exprLit().text, "2");
   Expr* readA = newIdentExpr(a->module().arena, "A", SourceLocation{});
@@ -249,12 +250,12 @@ TEST(SemaDecls, ExtendBlocks) {
   ASSERT_NE(vec, nullptr);
   ASSERT_EQ(vec->size(), 3u);
   // Inside a block with type parameters, the block's parameters are bound; a member's own are not.
-  EXPECT_EQ(vec->items()[0].returnType->kind, tyTypeParam);
-  EXPECT_EQ(vec->items()[1].returnType->kind, tyNamed);
+  EXPECT_EQ(kindOf(vec->items()[0].returnType), "tyTypeParam");
+  EXPECT_EQ(kindOf(vec->items()[1].returnType), "tyNamed");
   const MethodList* list = ctx.methods.find("List");
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->size(), 2u);
-  EXPECT_EQ(list->items()[0].returnType->kind, tyNamed);
+  EXPECT_EQ(kindOf(list->items()[0].returnType), "tyNamed");
   // Members of a block with type parameters get the block's list; the others keep their own.
   auto typeParamNames = [](const Decl* fn) {
     Lines names;
@@ -266,10 +267,11 @@ TEST(SemaDecls, ExtendBlocks) {
   ASSERT_TRUE(vecGet && vecMap);
   EXPECT_EQ(typeParamNames(vecGet), Lines{"T"});
   EXPECT_EQ(typeParamNames(vecMap), Lines{"T"});
+  ASSERT_NE(list->items()[0].decl, nullptr);
   EXPECT_EQ(typeParamNames(list->items()[0].decl), Lines{"U"});
   // Each member is a public global function named Type_method.
   EXPECT_EQ(describeSymbol(a->global("Vec_get")), "symFunction func(&Vec, int) -> T dkFunc pub");
-  EXPECT_EQ(a->global("Vec_get")->decl, vecGet);
+  EXPECT_EQ(a->globalDecl("Vec_get"), vecGet);
   EXPECT_EQ(describeSymbol(a->global("List_size")), "symFunction func(&List) -> int dkFunc pub");
   EXPECT_EQ(describeSymbol(a->global("int_abs")), "symFunction func(int) -> int dkFunc pub");
   EXPECT_EQ(describeSymbol(a->global("Vec_len")), "symFunction func(&Vec) -> int dkFunc pub");

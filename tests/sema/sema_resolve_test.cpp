@@ -140,7 +140,7 @@ TEST(SemaResolve, TypeParametersKeepEarlierEntries) {
   ASSERT_EQ(id->type->elems.size(), 2u);
   EXPECT_EQ(id->type->elems[0]->kind, tyTypeParam);
   EXPECT_EQ(id->type->elems[1]->kind, tyTypeParam);
-  EXPECT_EQ(toString(id->type), "func(T) -> T");
+  EXPECT_EQ(typeText(id->type), "func(T) -> T");
   Symbol* h = a->global("h");
   ASSERT_NE(h, nullptr);
   ASSERT_NE(h->type, nullptr);
@@ -149,8 +149,7 @@ TEST(SemaResolve, TypeParametersKeepEarlierEntries) {
   const MethodList* vec = a->ctx().methods.find("Vec");
   ASSERT_NE(vec, nullptr);
   ASSERT_EQ(vec->size(), 1u);
-  ASSERT_NE(vec->items()[0].returnType, nullptr);
-  EXPECT_EQ(vec->items()[0].returnType->kind, tyTypeParam);
+  EXPECT_EQ(kindOf(vec->items()[0].returnType), "tyTypeParam");
 }
 
 TEST(SemaResolve, BodiesSeeTheEntriesTypeParametersShadowed) {

@@ -54,6 +54,11 @@ Symbol* Analysis::global(std::string_view name) {
   return lookup(*ctx().globalScope, name);
 }
 
+Decl* Analysis::globalDecl(std::string_view name) {
+  Symbol* s = global(name);
+  return s == nullptr ? nullptr : s->decl;
+}
+
 std::unique_ptr<Analysis> analyse(std::string_view source) {
   auto a = std::make_unique<Analysis>();
   a->parsed = parseSource(source);
@@ -119,9 +124,9 @@ const Type* checkInProbeScope(Probe& p, std::string& raised) {
   }
 }
 
-std::string typeText(const Type* t) { return t == nullptr ? "<null>" : toString(t); }
-
 }  // namespace
+
+std::string typeText(const Type* t) { return t == nullptr ? "<null>" : toString(t); }
 
 Probe probe(std::string_view prelude, std::string_view params, std::string_view expr, bool checked) {
   Probe p;
@@ -144,7 +149,7 @@ Probe probe(std::string_view prelude, std::string_view params, std::string_view 
   ctx.inChecked = false;
   if (!raised.empty()) ADD_FAILURE() << "checkExpr raised: " << raised;
   p.type = typeText(t);
-  p.kind = t == nullptr ? "<null>" : std::string(typeKindName(t->kind));
+  p.kind = kindOf(t);
   p.diagnostics = formatDiagnostics(ctx.diagnostics);
   return p;
 }
@@ -176,6 +181,8 @@ std::string_view typeKindName(TypeKind k) {
   };
   return k < kTypeKindCount ? kNames[k] : "";
 }
+
+std::string kindOf(const Type* t) { return t == nullptr ? "<null>" : std::string(typeKindName(t->kind)); }
 
 std::string_view symbolKindName(SymbolKind k) {
   switch (k) {

@@ -39,6 +39,8 @@ struct Analysis {
   Expr* parsedConstValue(const Decl* decl) const;
   // lookup in the global scope.
   Symbol* global(std::string_view name);
+  // The declaration of that global symbol, or null.
+  Decl* globalDecl(std::string_view name);
 };
 
 std::unique_ptr<Analysis> analyse(std::string_view source);
@@ -88,6 +90,10 @@ void expectProbes(std::string_view prelude, std::string_view params, const std::
 // ---- texts ------------------------------------------------------------------------------------
 
 std::string_view typeKindName(TypeKind k);
+// toString of a type, "<null>" for none.
+std::string typeText(const Type* t);
+// The kind member name of a type, "<null>" for none.
+std::string kindOf(const Type* t);
 std::string_view symbolKindName(SymbolKind k);
 // "symFunction func() -> void dkFunc pub": kind, type, declaration kind or "-", and "pub".
 std::string describeSymbol(const Symbol* s);
