@@ -233,6 +233,40 @@ TEST(SemaStmts, TheDriversResult) {
   EXPECT_FALSE(hasErrors(std::vector<Diagnostic>{}));
 }
 
+TEST(SemaStmts, CheckFuncRestoresTheCallersRules) {
+  auto a = analyse(
+      "struct Box { v: int }\n"
+      "func Consume(b: own Box) {}\n"
+      "func plain(b: Box) {\nConsume(b)\nb.v\n}\n"
+      "@[Checked]\n"
+      "func checked(b: Box) {\nlet c = 1\n}\n"
+      "func gen<T>(b: Box) {\nnope\n}\n"
+      "func sig(b: Box)\n");
+  ASSERT_TRUE(a->ok());
+  EXPECT_EQ(a->diagnostics, Lines{});
+  SemaContext& ctx = a->ctx();
+  ctx.inChecked = true;
+  ctx.movedVars.clear();
+  ctx.movedVars.append("z");
+  // Without the attribute the rules are off inside, and the caller's state comes back after.
+  checkFunc(ctx, a->item("plain"));
+  EXPECT_TRUE(ctx.inChecked);
+  EXPECT_EQ(ctx.movedVars.names(), std::vector<std::string_view>{"z"});
+  // A checked function starts with no moves.
+  checkFunc(ctx, a->item("checked"));
+  EXPECT_TRUE(ctx.inChecked);
+  EXPECT_TRUE(ctx.movedVars.empty());
+  ctx.inChecked = false;
+  checkFunc(ctx, a->item("gen"));
+  checkFunc(ctx, a->item("sig"));
+  EXPECT_FALSE(ctx.inChecked);
+  EXPECT_EQ(formatDiagnostics(ctx.diagnostics), Lines{});
+  // Diagnostics are appended as they come, equal ones included.
+  emitError(ctx, SourceLocation{2, 3, 9}, "same");
+  emitError(ctx, SourceLocation{2, 3, 9}, "same");
+  EXPECT_EQ(formatDiagnostics(ctx.diagnostics), (Lines{"2:3: same", "2:3: same"}));
+}
+
 TEST(SemaStmts, CheckStmtTypes) {
   auto a = analyse("func f(s: String) {\ns\nlet x = 1\n{ 2 }\nif true { 3 }\n}\n");
   ASSERT_TRUE(a->ok());
