@@ -66,7 +66,7 @@ TEST(SemaGenerics, SemanticTypesAsWrittenTypes) {
   AstArena& arena = a->module().arena;
   TypeArena types;
   struct Case {
-    const char* spec;
+    const char* type;
     const char* written;
     const char* resolvedAgain;  // toString and kind of resolveType of the written type
   };
@@ -93,20 +93,20 @@ TEST(SemaGenerics, SemanticTypesAsWrittenTypes) {
       {"*int[]", "*(named(\"int[]\"))", "*int[] tyPointer"},
   };
   for (const Case& c : cases) {
-    TypeExpr* t = typeToTypeExpr(arena, ty(types, c.spec));
-    ASSERT_NE(t, nullptr) << c.spec;
-    EXPECT_EQ(describeTypeExpr(t), c.written) << c.spec;
+    TypeExpr* t = typeToTypeExpr(arena, ty(types, c.type));
+    ASSERT_NE(t, nullptr) << c.type;
+    EXPECT_EQ(describeTypeExpr(t), c.written) << c.type;
     for (const TypeExpr* n = t; n != nullptr; n = n->kind == tekNamed ? nullptr : n->pointerPointee()) {
-      EXPECT_EQ(n->loc, SourceLocation{}) << c.spec;
+      EXPECT_EQ(n->loc, SourceLocation{}) << c.type;
       if (n->kind == tekNamed) {
-        EXPECT_TRUE(n->typeArgs().empty()) << c.spec;
+        EXPECT_TRUE(n->typeArgs().empty()) << c.type;
       } else {
-        EXPECT_EQ(n->refLifetime(), "") << c.spec;
+        EXPECT_EQ(n->refLifetime(), "") << c.type;
       }
     }
     const Type* back = resolveType(a->ctx(), t);
-    ASSERT_NE(back, nullptr) << c.spec;
-    EXPECT_EQ(toString(back) + " " + std::string(typeKindName(back->kind)), c.resolvedAgain) << c.spec;
+    ASSERT_NE(back, nullptr) << c.type;
+    EXPECT_EQ(toString(back) + " " + std::string(typeKindName(back->kind)), c.resolvedAgain) << c.type;
   }
 }
 

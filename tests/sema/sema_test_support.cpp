@@ -246,11 +246,11 @@ std::string describeTypeExpr(const TypeExpr* t) {
 
 std::string at(SourceLocation loc) { return std::to_string(loc.line) + ":" + std::to_string(loc.column); }
 
-// ---- type specs -------------------------------------------------------------------------------
+// ---- compact type texts -------------------------------------------------------------------------------
 
 namespace {
 
-struct SpecReader {
+struct TypeTextReader {
   TypeArena& arena;
   std::string_view s;
   size_t pos = 0;
@@ -277,14 +277,14 @@ struct SpecReader {
   // A leaf kind by its display text; null for any other name.
   static const Type* leaf(std::string_view name) {
     static constexpr std::string_view kDisplay[] = {
-#define JIX_SPEC_TEXT(kind, display) display,
-        JIX_TYPE_KINDS(JIX_SPEC_TEXT)
-#undef JIX_SPEC_TEXT
+#define JIX_TYPE_TEXT(kind, display) display,
+        JIX_TYPE_KINDS(JIX_TYPE_TEXT)
+#undef JIX_TYPE_TEXT
     };
     static const Type* (*const kMakers[])() = {
-#define JIX_SPEC_MAKER(kind, Name) &make##Name,
-        JIX_PRIMITIVE_TYPES(JIX_SPEC_MAKER)
-#undef JIX_SPEC_MAKER
+#define JIX_TYPE_MAKER(kind, Name) &make##Name,
+        JIX_PRIMITIVE_TYPES(JIX_TYPE_MAKER)
+#undef JIX_TYPE_MAKER
     };
     for (size_t k = 0; k < std::size(kMakers); ++k) {
       if (kDisplay[k] == name) return kMakers[k]();
@@ -325,10 +325,10 @@ struct SpecReader {
 
 }  // namespace
 
-const Type* ty(TypeArena& arena, std::string_view spec) {
-  SpecReader r{arena, spec};
+const Type* ty(TypeArena& arena, std::string_view text) {
+  TypeTextReader r{arena, text};
   const Type* t = r.type();
-  if (r.pos != spec.size()) ADD_FAILURE() << "unread rest of type spec: " << spec.substr(r.pos);
+  if (r.pos != text.size()) ADD_FAILURE() << "unread rest of type text: " << text.substr(r.pos);
   return t;
 }
 

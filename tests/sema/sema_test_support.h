@@ -104,12 +104,12 @@ std::string describeValue(const CtValue& v);
 // A written type built by the analyser: named("int"), *(named("int")), &mut(...), &(...).
 std::string describeTypeExpr(const TypeExpr* t);
 
-// A semantic type from a compact spec, for the type-model tables:
+// A semantic type from a compact text, for the type-model tables:
 //   ? void bool ... float64 String    the leaf kinds by their display text
 //   Name                              a named type;   #Name  a type parameter
 //   *X  &X  &mut X  &dyn Name         pointers and references (the prefix takes the rest)
 //   X[]  Range<X>  (X, Y)  func(X, Y) -> Z
-const Type* ty(TypeArena& arena, std::string_view spec);
+const Type* ty(TypeArena& arena, std::string_view text);
 
 // The location of the declaration, as "line:column".
 std::string at(SourceLocation loc);

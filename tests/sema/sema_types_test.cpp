@@ -233,7 +233,7 @@ TEST(SemaTypes, DisplayTexts) {
       {"#T", "T"},
       {"Point", "Point"},
   };
-  for (const auto& [spec, text] : cases) EXPECT_EQ(toString(ty(arena, spec)), text) << spec;
+  for (const auto& [written, text] : cases) EXPECT_EQ(toString(ty(arena, written)), text) << written;
   std::string appended = "type ";
   appendTypeText(appended, ty(arena, "*Point"));
   EXPECT_EQ(appended, "type *Point");
@@ -242,7 +242,7 @@ TEST(SemaTypes, DisplayTexts) {
 TEST(SemaTypes, KindTestsAndTheirLeniency) {
   TypeArena arena;
   struct Row {
-    const char* spec;
+    const char* type;
     bool numeric, integer, floating, boolean, pointer;
   };
   const std::vector<Row> rows = {
@@ -264,12 +264,12 @@ TEST(SemaTypes, KindTestsAndTheirLeniency) {
       {"&dyn I", false, false, false, false, true},
   };
   for (const Row& r : rows) {
-    const Type* t = ty(arena, r.spec);
-    EXPECT_EQ(isNumeric(t), r.numeric) << r.spec;
-    EXPECT_EQ(isInteger(t), r.integer) << r.spec;
-    EXPECT_EQ(isFloat(t), r.floating) << r.spec;
-    EXPECT_EQ(isBool(t), r.boolean) << r.spec;
-    EXPECT_EQ(isPointer(t), r.pointer) << r.spec;
+    const Type* t = ty(arena, r.type);
+    EXPECT_EQ(isNumeric(t), r.numeric) << r.type;
+    EXPECT_EQ(isInteger(t), r.integer) << r.type;
+    EXPECT_EQ(isFloat(t), r.floating) << r.type;
+    EXPECT_EQ(isBool(t), r.boolean) << r.type;
+    EXPECT_EQ(isPointer(t), r.pointer) << r.type;
   }
 }
 
