@@ -283,13 +283,14 @@ TEST(SemaStmts, CheckStmtTypes) {
   EXPECT_EQ(describeSymbol(lookup(scope, "x")), "symVariable int -");
 }
 
-TEST(SemaStmts, DeepExpressionsEndInOneDiagnostic) {
+// A left-deep chain is as long as the input, not as deep as the parser allows: it is checked
+// without nesting, so it draws no diagnostic at all.
+TEST(SemaStmts, LongChainsNeedNoNesting) {
   std::string chain = "1";
   for (int i = 0; i < 100000; ++i) chain += " + 1";
   auto a = analyse("func f() {\nlet v = " + chain + "\n}\n");
   ASSERT_TRUE(a->ok());
-  ASSERT_EQ(a->result->diagnostics.size(), 1u);
-  EXPECT_EQ(a->result->diagnostics[0].message, "nesting too deep");
+  EXPECT_TRUE(a->result->diagnostics.empty());
 }
 
 TEST(SemaStmts, DeepConstantsEvaluateWithoutCrashing) {

@@ -1,0 +1,88 @@
+// The analyser's own bounds, on trees deeper than the parser ever builds: the checker reports
+// "nesting too deep" once where its bound is crossed, and an evaluation nested too deeply has no
+// value. Trees are built by hand, since the parser stops far earlier.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "sema.h"
+
+namespace jix::full {
+namespace {
+
+SourceLocation lineLoc(uint32_t line) { return SourceLocation{line, 1, 0}; }
+
+// true ? (true ? (... ? 1 : 1) ...) : 1, `depth` ternaries deep; ternary i stands on line i + 1.
+Expr* nestedTernaries(AstArena& arena, int depth) {
+  Expr* inner = newLiteralExpr(arena, Token{tkIntLit, "1", lineLoc(1)});
+  for (int i = depth - 1; i >= 0; --i) {
+    Expr* t = arena.newExpr(ekTernary, lineLoc(static_cast<uint32_t>(i + 1)));
+    t->exprTernaryCond() = newLiteralExpr(arena, Token{tkBoolLit, "true", lineLoc(1)});
+    t->exprTernaryThen() = inner;
+    t->exprTernaryElse() = newLiteralExpr(arena, Token{tkIntLit, "1", lineLoc(1)});
+    inner = t;
+  }
+  return inner;
+}
+
+// { { ... { 1 } ... } } as nested block expressions, `depth` blocks deep; block i and the
+// statement inside it stand on line i + 1.
+Expr* nestedBlocks(AstArena& arena, int depth) {
+  Expr* inner = newLiteralExpr(arena, Token{tkIntLit, "1", lineLoc(1)});
+  for (int i = depth - 1; i >= 0; --i) {
+    SourceLocation loc = lineLoc(static_cast<uint32_t>(i + 1));
+    Stmt* s = arena.newStmt(skExpr, loc);
+    s->stmtExpr() = inner;
+    Block* b = newBlock(arena, loc);
+    std::vector<Stmt*> stmts{s};
+    b->stmts = arena.copyList(stmts);
+    Expr* e = arena.newExpr(ekBlock, loc);
+    e->exprBlock() = b;
+    inner = e;
+  }
+  return inner;
+}
+
+std::shared_ptr<Module> functionOf(Expr* (*build)(AstArena&, int), int depth) {
+  auto m = newModule("deep.jix", {});
+  Decl* f = m->arena.newDecl(dkFunc, lineLoc(1));
+  f->declFuncName() = m->arena.copyText("f");
+  Stmt* s = m->arena.newStmt(skExpr, lineLoc(1));
+  s->stmtExpr() = build(m->arena, depth);
+  Block* body = newBlock(m->arena, lineLoc(1));
+  std::vector<Stmt*> stmts{s};
+  body->stmts = m->arena.copyList(stmts);
+  f->declFuncBody() = body;
+  m->items.push_back(f);
+  return m;
+}
+
+TEST(AnalyserLimits, CheckerReportsNestingTooDeepOnceWhereItIsCrossed) {
+  AnalysisResult shallow = analyzeFull(functionOf(nestedBlocks, kCheckDepthBound / 2 - 10));
+  EXPECT_TRUE(shallow.diagnostics.empty());
+
+  AnalysisResult deep = analyzeFull(functionOf(nestedBlocks, 3 * kCheckDepthBound));
+  ASSERT_EQ(deep.diagnostics.size(), 1u);
+  // The outer statement is one level, and each block two more (the block, its statement): the
+  // bound is crossed at the statement of block kCheckDepthBound / 2, on that block's line.
+  EXPECT_EQ(deep.diagnostics[0].message, "nesting too deep");
+  EXPECT_EQ(deep.diagnostics[0].loc.line, static_cast<uint32_t>(kCheckDepthBound / 2));
+}
+
+TEST(AnalyserLimits, EvaluationNestedTooDeeplyHasNoValue) {
+  auto fold = [](int depth) {
+    auto m = newModule("deep.jix", {});
+    Decl* c = m->arena.newDecl(dkConst, lineLoc(1));
+    c->declConstName() = m->arena.copyText("C");
+    c->declConstValue() = nestedTernaries(m->arena, depth);
+    m->items.push_back(c);
+    AnalysisResult r = analyzeFull(m);
+    const Expr* v = r.ctx.module->items[0]->declConstValue();
+    return v->kind == ekLiteral ? std::string(v->exprLit().text) : std::string("unfolded");
+  };
+  EXPECT_EQ(fold(kEvalDepthBound / 2), "1");
+  EXPECT_EQ(fold(2 * kEvalDepthBound), "unfolded");
+}
+
+}  // namespace
+}  // namespace jix::full
