@@ -153,9 +153,9 @@ inline constexpr int kEvalNestingBound = 256;
 inline constexpr int64_t kEvalStepBudget = 1000000;
 
 // Recursion depth of one evaluation (its expressions and blocks nested within one another, across
-// constant references and calls); beyond it the whole evaluation has no value, so that no input can
-// exhaust the stack.
-inline constexpr int kEvalDepthBound = 2000;
+// constant references and calls): an expression or block nested deeper has no value and is not
+// evaluated, so that no input can exhaust the stack.
+inline constexpr int kEvalDepthBound = 4000;
 
 // Each call is one top-level evaluation with a budget of its own. A null expression gives ctkVoid.
 CtValue evalExpr(SemaContext& ctx, const Expr* e, const CtEnv& env);

@@ -61,14 +61,15 @@ class Evaluator {
     }
     return true;
   }
+  // An expression or block nested beyond kEvalDepthBound has no value and is not evaluated, as
+  // a reference or call beyond the nesting bound.
   class Frame {
    public:
-    explicit Frame(Evaluator& ev) : ev_(ev) {
-      if (++ev_.depth_ > kEvalDepthBound) ev_.aborted_ = true;
-    }
+    explicit Frame(Evaluator& ev) : ev_(ev) { ++ev_.depth_; }
     ~Frame() { --ev_.depth_; }
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
+    bool tooDeep() const { return ev_.depth_ > kEvalDepthBound; }
 
    private:
     Evaluator& ev_;
@@ -158,7 +159,7 @@ CtValue Evaluator::expr(const Expr* e) {
   if (e == nullptr) return {};
   if (!step()) return {};
   Frame frame(*this);
-  if (aborted_) return {};
+  if (frame.tooDeep()) return {};
   switch (e->kind) {
     case ekLiteral: {
       const Token& lit = e->exprLit();
@@ -260,7 +261,7 @@ CtValue Evaluator::call(const Expr* e) {
 CtValue Evaluator::block(const Block* b) {
   if (b == nullptr || aborted_) return {};
   Frame frame(*this);
-  if (aborted_) return {};
+  if (frame.tooDeep()) return {};
   size_t mark = undo_.size();
   CtValue result;
   // A branch taken by an if: its value ends this block unless it has none.
