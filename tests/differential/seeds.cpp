@@ -275,7 +275,8 @@ func loops(b: Box) {
 enum Opt { Some(int, String), Pair(first: int), None }
 union Un { a: int; b: float; }
 struct Foo_Data { x: int }
-func main(u: Unknown) {
+func main(named: Unknown) {
+  for u in 0 {
   let a = x + 1;
   let b = 1 + 2;
   let c = 1.5 + 2;
@@ -333,7 +334,7 @@ func main(u: Unknown) {
   upn.z;
   let fd: Foo_Data = u;
   fd.x;
-  let ppt: **Pt = null;
+  let ppt: * *Pt = null;
   ppt.x;
   let ptr: *Pt = null;
   ptr.x;
@@ -345,6 +346,8 @@ func main(u: Unknown) {
     ? 1 : "a";
   let cast = sizeof(int) + #line;
   let file: String = #file;
+  let nm = named == 1;
+  }
 }
 )",
       // calls
