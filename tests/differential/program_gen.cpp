@@ -1062,10 +1062,11 @@ std::string mutateProgram(Rng& rng, const std::string& source) {
   std::string head = source.substr(0, spans.front().begin);
   int count = rng.range(1, 3);
   static const std::vector<std::string> operators = {"+ ", "- ", "* ", "&& ", "== ", "= ", "& ", "&mut ", "! ", ". ", ", ", "; ", "( ", ") ", "{ ", "} "};
+  static const std::vector<std::string> lexicalTrouble = {"$ ", "\"open ", "'ab' ", "`raw ", "1e ", "\"\\q\" ", "'\\x4' "};
   static const std::vector<std::string> words = {"let ", "var ", "return ", "own ", "self ", "func ", "struct ", "const ", "borrow ", "match ", "if ", "#emit ", "static_assert "};
   for (int m = 0; m < count && !pieces.empty(); ++m) {
     size_t i = size_t(rng.next() % pieces.size());
-    switch (rng.range(0, 5)) {
+    switch (rng.range(0, 6)) {
       case 0:
         pieces.erase(pieces.begin() + long(i));
         break;
@@ -1090,8 +1091,13 @@ std::string mutateProgram(Rng& rng, const std::string& source) {
       case 4:
         pieces.insert(pieces.begin() + long(i), rng.pick(operators));
         break;
-      default:
+      case 5:
         pieces.insert(pieces.begin() + long(i), rng.pick(words));
+        break;
+      default:
+        // now and then a piece the lexer reports
+        if (rng.chance(30)) pieces.insert(pieces.begin() + long(i), rng.pick(lexicalTrouble));
+        else pieces.insert(pieces.begin() + long(i), rng.pick(words));
         break;
     }
   }

@@ -11,6 +11,8 @@
 // index selects a generated program, a mutation of one, or a mutation of a hand-written seed.
 // Exit status 1 when any difference was found.
 #include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +33,36 @@
 
 namespace jix::full::differential {
 namespace {
+
+// The seed being compared, for the report of a crash.
+volatile sig_atomic_t currentSeed = -1;
+
+extern "C" void reportCrash(int sig) {
+  char buf[96];
+  int n = 0;
+  const char head[] = "sema_diff: crashed on seed ";
+  for (char c : head)
+    if (c) buf[n++] = c;
+  long seed = currentSeed;
+  char digits[24];
+  int d = 0;
+  do {
+    digits[d++] = char('0' + seed % 10);
+    seed /= 10;
+  } while (seed > 0 && d < 20);
+  while (d > 0) buf[n++] = digits[--d];
+  buf[n++] = '\n';
+  ssize_t ignored = write(2, buf, size_t(n));
+  (void)ignored;
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void installCrashReport() {
+#if !defined(__SANITIZE_ADDRESS__)
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(sig, reportCrash);
+#endif
+}
 
 struct AnalyserRun {
   std::vector<std::string> diagnostics;  // "line:col: message"
@@ -224,6 +256,7 @@ int run(const Options& opt) {
   uint64_t differing = 0, clean = 0, lexErr = 0, parseErr = 0, refDiagnostics = 0;
   int shown = 0;
   for (uint64_t seed = opt.start; seed < opt.start + opt.count; ++seed) {
+    currentSeed = sig_atomic_t(seed);
     std::string source = inputForSeed(seed, opt.mode);
     Outcome o = compareOn(source);
     if (o.lexErrors)
@@ -317,6 +350,7 @@ int main(int argc, char** argv) {
   }
   // Deeply nested constant evaluation recurses far; the comparison runs on a thread with a large
   // stack so that the reference side never runs out of it.
+  jix::full::differential::installCrashReport();
   jix::full::differential::ThreadArgs args{opt, 0};
   pthread_attr_t attr;
   pthread_attr_init(&attr);
