@@ -570,6 +570,7 @@ class Gen {
 
   std::string stmt() {
     std::string ind = indent();
+    if (inChecked && r.chance(25)) return ownershipStmt();
     int roll = r.range(1, 100);
     bool deep = stmtDepth >= 3;
     if (roll <= 18) {

@@ -4,6 +4,7 @@
 //   sema_diff [N] [--start S] [--show K] [--no-shrink] [--quiet] [--mode all|gen|mutgen|mutseed]
 //   sema_diff --file PATH       compare one source file
 //   sema_diff --print S         print the input of seed S and exit
+//   sema_diff --self-check ...  the reference on both sides (a check of the driver itself)
 //   sema_diff --explain S       print the input of seed S, its lexical and parse diagnostics, and
 //                               the reference analyser's diagnostics and write-backs
 //
@@ -103,6 +104,10 @@ AnalyserRun runAnalyser(const std::vector<Token>& tokens, Analyse&& analyse) {
   return run;
 }
 
+// With this set, the reference stands on both sides: a check of the driver and of the
+// reference's determinism (every input must then agree).
+bool selfCheck = false;
+
 Outcome compareOn(const std::string& source) {
   Outcome o;
   LexResult lex = tokenize(source, "test.jix");
@@ -110,7 +115,9 @@ Outcome compareOn(const std::string& source) {
   ParseResult probe = parse(lex.tokens, "test.jix");
   o.parseErrors = !probe.diagnostics.empty();
   o.reference = runAnalyser(lex.tokens, [](const std::shared_ptr<Module>& m) { return reference::analyze(m); });
-  o.production = runAnalyser(lex.tokens, [](const std::shared_ptr<Module>& m) { return analyzeFull(m).diagnostics; });
+  o.production = runAnalyser(lex.tokens, [](const std::shared_ptr<Module>& m) {
+    return selfCheck ? reference::analyze(m) : analyzeFull(m).diagnostics;
+  });
   return o;
 }
 
@@ -253,7 +260,7 @@ int run(const Options& opt) {
     printDifference(opt.file, buf.str(), o);
     return 1;
   }
-  uint64_t differing = 0, clean = 0, lexErr = 0, parseErr = 0, refDiagnostics = 0;
+  uint64_t differing = 0, clean = 0, lexErr = 0, parseErr = 0, refDiagnostics = 0, refRaised = 0, prodRaised = 0;
   int shown = 0;
   for (uint64_t seed = opt.start; seed < opt.start + opt.count; ++seed) {
     currentSeed = sig_atomic_t(seed);
@@ -266,6 +273,8 @@ int run(const Options& opt) {
     else
       ++clean;
     refDiagnostics += o.reference.diagnostics.size();
+    refRaised += !o.reference.raised.empty();
+    prodRaised += !o.production.raised.empty();
     if (!o.differs()) continue;
     ++differing;
     if (shown < opt.show) {
@@ -285,7 +294,8 @@ int run(const Options& opt) {
     }
   }
   std::cout << "sema_diff: " << opt.count << " inputs (" << clean << " clean, " << parseErr << " with parse errors, "
-            << lexErr << " with lexical errors), " << refDiagnostics << " reference diagnostics, " << differing
+            << lexErr << " with lexical errors), " << refDiagnostics << " reference diagnostics, " << refRaised
+            << " reference and " << prodRaised << " production analyses raised an error, " << differing
             << " with differences\n";
   return differing == 0 ? 0 : 1;
 }
@@ -324,6 +334,8 @@ int main(int argc, char** argv) {
       opt.shrinkInputs = false;
     else if (a == "--quiet")
       opt.quiet = true;
+    else if (a == "--self-check")
+      jix::full::differential::selfCheck = true;
     else if (a == "--mode") {
       std::string m = next();
       if (m == "gen")
@@ -344,7 +356,7 @@ int main(int argc, char** argv) {
     } else if (!a.empty() && a[0] != '-')
       opt.count = std::stoull(a);
     else {
-      std::cerr << "usage: sema_diff [N] [--start S] [--show K] [--no-shrink] [--quiet] [--mode all|gen|mutgen|mutseed] [--file PATH] [--print S] [--explain S]\n";
+      std::cerr << "usage: sema_diff [N] [--start S] [--show K] [--no-shrink] [--quiet] [--mode all|gen|mutgen|mutseed] [--file PATH] [--print S] [--explain S] [--self-check]\n";
       return 2;
     }
   }
