@@ -328,7 +328,8 @@ class Gen {
       std::string m = !ifaceMethods.empty() && r.chance(60) ? r.pick(ifaceMethods) : r.pick(kFieldNamePool);
       return recv + "." + m + "(" + (r.chance(50) ? "" : expr("int")) + ")";
     }
-    if (roll <= 92) return localName() + "(" + expr() + ")";
+    if (roll <= 89) return localName() + "(" + expr() + ")";
+    if (roll <= 92 && !funcs.empty()) return r.pick(funcs).name + "(...[" + expr("int") + "]" + (r.chance(50) ? ", " + expr() : "") + ")";
     if (roll <= 96) return "a::b(" + expr() + ")";
     return "undeclared" + std::to_string(r.range(0, 2)) + "()";
   }
@@ -381,7 +382,7 @@ class Gen {
       name = r.chance(50) ? randomTypeName() : "Nope";
       if (name == "void" || name == "int") name = "Nope";
     }
-    std::string s = name + " { ";
+    std::string s = name + (r.chance(10) ? "<" + closeTypeArgs(randomType(1)) : std::string()) + " { ";
     for (size_t i = 0; i < fields.size(); ++i) s += (i ? ", " : "") + fields[i].name + ": " + expr(fields[i].type);
     if (fields.empty() && r.chance(40)) s += "value: " + leaf("");
     return s + " }";
@@ -635,7 +636,8 @@ class Gen {
       return s;
     }
     if (roll <= 68) return ind + "return" + (r.chance(70) ? " " + expr() : "") + ";\n";
-    if (roll <= 70) return ind + (r.chance(50) ? "break" : "continue") + ";\n";
+    if (roll <= 69) return ind + (r.chance(50) ? "break" : "continue") + ";\n";
+    if (roll <= 70) return ind + "discard" + (r.chance(60) ? " " + expr() : "") + ";\n";
     if (roll <= 74) {
       std::string cond = r.chance(60) ? constExpr(0, "bool") : expr(r.chance(70) ? "bool" : "");
       std::string s = ind + "static_assert " + cond;
@@ -818,6 +820,10 @@ class Gen {
       for (int k = r.range(0, 3); k > 0; --k) f.params.push_back(Field{r.pick(kLocalNamePool), randomType()});
       if (r.chance(70)) f.ret = randomType(1);
       if (r.chance(12)) f.typeParams.push_back(TypeParamInfo{"T", r.chance(30) ? "Shape" : "", false});
+      if (r.chance(6)) {
+        f.typeParams.push_back(TypeParamInfo{"'a", "", true});
+        f.params.push_back(Field{"lr", r.chance(50) ? "&'a int" : "&'a mut int"});
+      }
       f.isConst = r.chance(8);
       f.isAsync = !f.isConst && r.chance(8);
       f.checked = r.chance(35);
@@ -947,7 +953,13 @@ class Gen {
       s += ">";
     }
     s += "(";
-    for (size_t i = 0; i < f.params.size(); ++i) s += (i ? ", " : "") + f.params[i].name + ": " + f.params[i].type;
+    for (size_t i = 0; i < f.params.size(); ++i) {
+      s += (i ? ", " : "") + f.params[i].name + ": " + f.params[i].type;
+      // now and then a default value: nothing reads it
+      if (i + 1 == f.params.size() && r.chance(8)) s += " = " + literal();
+    }
+    // and now and then a variadic tail that calls do not know about
+    if (r.chance(6)) s += std::string(f.params.empty() ? "" : ", ") + "...rest " + randomType(1);
     s += ")";
     if (!f.ret.empty()) s += " -> " + f.ret;
     if (!f.hasBody) return s + ";";
