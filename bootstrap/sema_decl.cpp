@@ -204,9 +204,9 @@ class DeclarationPass {
     std::vector<const Type*> paramTypes;
     for (Decl* m : d->declImplMethods()) {
       if (m == nullptr || m->kind != dkFunc) continue;
-      if (!blockParams.empty()) {
-        m->declFuncTypeParams() = ctx_.module->arena.copyList(std::span<const TypeParam>(blockParams.begin(), blockParams.size()));
-      }
+      // The block's own list stands for each member's (lists are never written in place, so
+      // sharing it is the same as a copy).
+      if (!blockParams.empty()) m->declFuncTypeParams() = blockParams;
       const Type* type = functionTypeOf(ctx_, m->declFuncParams(), m->declFuncReturnType(), &paramTypes);
       MethodInfo info{m->declFuncName(), m, copyTypes(paramTypes), returnTypeOf(type)};
       ctx_.methods[receiver].append(info);

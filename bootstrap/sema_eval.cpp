@@ -5,6 +5,10 @@
 // a call's copy, is dropped when it returns), so one table with an undo log stands for all copies:
 // a block or call remembers the log's length, binds by overwriting and logging the old entry, and
 // puts everything back on the way out. Nothing is copied per block or call.
+//
+// Inside the evaluator a string value is a view: every string comes from a literal, whose value
+// is a slice of its token's text, so values are copied in O(1) whatever their length. Only the
+// final result is turned into a CtValue with its own bytes.
 #include <charconv>
 #include <climits>
 
@@ -13,37 +17,78 @@
 
 namespace jix::JIX_NS {
 
+namespace evaluation {
+
+// A value inside the evaluator; `str` views the tree or the environment the evaluation started
+// from.
+struct Val {
+  CtValueKind kind = ctkVoid;
+  int64_t intVal = 0;
+  bool boolVal = false;
+  std::string_view str;
+
+  static Val ofInt(int64_t v) { return Val{ctkInt, v, false, {}}; }
+  static Val ofBool(bool v) { return Val{ctkBool, 0, v, {}}; }
+  static Val ofString(std::string_view v) { return Val{ctkString, 0, false, v}; }
+};
+
+// The value of a string token: its text without the delimiters, as a view of the text.
+std::string_view stringTokenValue(std::string_view text) {
+  if (text.size() >= 2 && text.front() == '`' && text.back() == '`') return text.substr(1, text.size() - 2);
+  size_t prefix = 0;
+  if (text.starts_with("c8\"")) {
+    prefix = 2;
+  } else if (text.starts_with("c16\"") || text.starts_with("c32\"")) {
+    prefix = 3;
+  }
+  std::string_view rest = text.substr(prefix);
+  if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') return rest.substr(1, rest.size() - 2);
+  return text;
+}
+
+}  // namespace evaluation
+
+using evaluation::stringTokenValue;
+using evaluation::Val;
+
 class Evaluator {
  public:
-  Evaluator(SemaContext& ctx, const CtEnv& env) : ctx_(ctx), env_(env.values_) {}
+  Evaluator(SemaContext& ctx, const CtEnv& env) : ctx_(ctx) {
+    env.values_.forEach([&](std::string_view name, const CtValue& v) {
+      env_.insert(name, Val{v.kind, v.intVal, v.boolVal, v.strVal});
+    });
+  }
 
   // One top-level evaluation: no value at all once a bound of the whole evaluation was crossed.
   CtValue runExpr(const Expr* e) { return finish(expr(e)); }
   CtValue runBlock(const Block* b) { return finish(block(b)); }
 
  private:
-  CtValue finish(CtValue v) { return aborted_ ? CtValue() : v; }
+  CtValue finish(const Val& v) {
+    if (aborted_) return {};
+    return CtValue{v.kind, v.intVal, v.boolVal, v.kind == ctkString ? std::string(v.str) : std::string()};
+  }
 
   // ---- environment ----
   struct Undo {
     std::string_view name;
     bool had;
-    CtValue old;
+    Val old;
   };
-  void bind(std::string_view name, CtValue v) {
-    if (CtValue* slot = env_.find(name)) {
-      undo_.push_back(Undo{name, true, std::move(*slot)});
-      *slot = std::move(v);
+  void bind(std::string_view name, Val v) {
+    if (Val* slot = env_.find(name)) {
+      undo_.push_back(Undo{name, true, *slot});
+      *slot = v;
     } else {
       undo_.push_back(Undo{name, false, {}});
-      env_.insert(name, std::move(v));
+      env_.insert(name, v);
     }
   }
   void undoTo(size_t mark) {
     while (undo_.size() > mark) {
       Undo& u = undo_.back();
       if (u.had) {
-        *env_.find(u.name) = std::move(u.old);
+        *env_.find(u.name) = u.old;
       } else {
         env_.erase(u.name);
       }
@@ -75,14 +120,14 @@ class Evaluator {
     Evaluator& ev_;
   };
 
-  CtValue expr(const Expr* e);
-  CtValue block(const Block* b);
-  CtValue ident(const Expr* e);
-  CtValue call(const Expr* e);
-  CtValue binaryChain(const Expr* e);
+  Val expr(const Expr* e);
+  Val block(const Block* b);
+  Val ident(const Expr* e);
+  Val call(const Expr* e);
+  Val binaryChain(const Expr* e);
 
   SemaContext& ctx_;
-  NameMap<CtValue> env_;
+  NameMap<Val> env_;
   std::vector<Undo> undo_;
   std::vector<const Expr*> chain_;
   int64_t steps_ = 0;
@@ -94,7 +139,7 @@ class Evaluator {
 namespace {
 
 // An optional '-' and decimal digits within the signed 64-bit range.
-CtValue intLiteral(std::string_view text) {
+Val intLiteral(std::string_view text) {
   if (text.empty()) return {};
   bool negative = text[0] == '-';
   std::string_view digits = negative ? text.substr(1) : text;
@@ -111,51 +156,51 @@ CtValue intLiteral(std::string_view text) {
     if (v == INT64_MIN) return {};
     v = -v;
   }
-  return CtValue::ofInt(v);
+  return Val::ofInt(v);
 }
 
-CtValue binaryValue(TokenKind op, const CtValue& l, const CtValue& r) {
+Val binaryValue(TokenKind op, const Val& l, const Val& r) {
   if (l.kind == ctkInt && r.kind == ctkInt) {
     int64_t a = l.intVal, b = r.intVal, out = 0;
     switch (op) {
       case tkPlus:
-        return __builtin_add_overflow(a, b, &out) ? CtValue() : CtValue::ofInt(out);
+        return __builtin_add_overflow(a, b, &out) ? Val() : Val::ofInt(out);
       case tkMinus:
-        return __builtin_sub_overflow(a, b, &out) ? CtValue() : CtValue::ofInt(out);
+        return __builtin_sub_overflow(a, b, &out) ? Val() : Val::ofInt(out);
       case tkStar:
-        return __builtin_mul_overflow(a, b, &out) ? CtValue() : CtValue::ofInt(out);
+        return __builtin_mul_overflow(a, b, &out) ? Val() : Val::ofInt(out);
       case tkSlash:
         if (b == 0 || (a == INT64_MIN && b == -1)) return {};
-        return CtValue::ofInt(a / b);
+        return Val::ofInt(a / b);
       case tkPercent:
         if (b == 0 || (a == INT64_MIN && b == -1)) return {};
-        return CtValue::ofInt(a % b);
+        return Val::ofInt(a % b);
       case tkEqEq:
-        return CtValue::ofBool(a == b);
+        return Val::ofBool(a == b);
       case tkBangEq:
-        return CtValue::ofBool(a != b);
+        return Val::ofBool(a != b);
       case tkLt:
-        return CtValue::ofBool(a < b);
+        return Val::ofBool(a < b);
       case tkLtEq:
-        return CtValue::ofBool(a <= b);
+        return Val::ofBool(a <= b);
       case tkGt:
-        return CtValue::ofBool(a > b);
+        return Val::ofBool(a > b);
       case tkGtEq:
-        return CtValue::ofBool(a >= b);
+        return Val::ofBool(a >= b);
       default:
         return {};
     }
   }
   if (l.kind == ctkBool && r.kind == ctkBool) {
-    if (op == tkAmpAmp) return CtValue::ofBool(l.boolVal && r.boolVal);
-    if (op == tkPipePipe) return CtValue::ofBool(l.boolVal || r.boolVal);
+    if (op == tkAmpAmp) return Val::ofBool(l.boolVal && r.boolVal);
+    if (op == tkPipePipe) return Val::ofBool(l.boolVal || r.boolVal);
   }
   return {};
 }
 
 }  // namespace
 
-CtValue Evaluator::expr(const Expr* e) {
+Val Evaluator::expr(const Expr* e) {
   if (e == nullptr) return {};
   if (!step()) return {};
   Frame frame(*this);
@@ -167,9 +212,9 @@ CtValue Evaluator::expr(const Expr* e) {
         case tkIntLit:
           return intLiteral(lit.text);
         case tkBoolLit:
-          return CtValue::ofBool(lit.text == "true");
+          return Val::ofBool(lit.text == "true");
         case tkStringLit:
-          return CtValue::ofString(unescapeStringLiteral(lit.text));
+          return Val::ofString(stringTokenValue(lit.text));
         default:
           return {};
       }
@@ -177,18 +222,18 @@ CtValue Evaluator::expr(const Expr* e) {
     case ekIdent:
       return ident(e);
     case ekUnary: {
-      CtValue v = expr(e->exprUnaryOperand());
+      Val v = expr(e->exprUnaryOperand());
       if (e->exprUnaryOp() == tkMinus && v.kind == ctkInt) {
         if (v.intVal == INT64_MIN) return {};
-        return CtValue::ofInt(-v.intVal);
+        return Val::ofInt(-v.intVal);
       }
-      if (e->exprUnaryOp() == tkBang && v.kind == ctkBool) return CtValue::ofBool(!v.boolVal);
+      if (e->exprUnaryOp() == tkBang && v.kind == ctkBool) return Val::ofBool(!v.boolVal);
       return {};
     }
     case ekBinary:
       return binaryChain(e);
     case ekTernary: {
-      CtValue c = expr(e->exprTernaryCond());
+      Val c = expr(e->exprTernaryCond());
       if (c.kind != ctkBool) return {};
       return expr(c.boolVal ? e->exprTernaryThen() : e->exprTernaryElse());
     }
@@ -203,7 +248,7 @@ CtValue Evaluator::expr(const Expr* e) {
 
 // A left-deep chain of binary operators is walked with an explicit stack, so its length costs no
 // recursion: the leftmost operand first, then each right operand from the bottom up.
-CtValue Evaluator::binaryChain(const Expr* e) {
+Val Evaluator::binaryChain(const Expr* e) {
   size_t base = chain_.size();
   const Expr* cur = e;
   chain_.push_back(cur);
@@ -212,32 +257,32 @@ CtValue Evaluator::binaryChain(const Expr* e) {
     if (!step()) break;
     chain_.push_back(cur);
   }
-  CtValue v = aborted_ ? CtValue() : expr(cur->exprBinaryLeft());
+  Val v = aborted_ ? Val() : expr(cur->exprBinaryLeft());
   while (chain_.size() > base) {
     const Expr* node = chain_.back();
     chain_.pop_back();
     if (aborted_) continue;
-    CtValue r = expr(node->exprBinaryRight());
+    Val r = expr(node->exprBinaryRight());
     v = binaryValue(node->exprBinaryOp(), v, r);
   }
-  return aborted_ ? CtValue() : v;
+  return aborted_ ? Val() : v;
 }
 
-CtValue Evaluator::ident(const Expr* e) {
+Val Evaluator::ident(const Expr* e) {
   Name name = e->exprIdent();
-  if (const CtValue* bound = env_.find(name)) return *bound;
+  if (const Val* bound = env_.find(name)) return *bound;
   Symbol* sym = lookup(*ctx_.globalScope, name);
   if (sym == nullptr || sym->decl == nullptr || sym->decl->kind != dkConst) return {};
   const Expr* value = sym->decl->declConstValue();
   if (value == nullptr) return {};
   if (nesting_ >= kEvalNestingBound) return {};
   ++nesting_;
-  CtValue v = expr(value);
+  Val v = expr(value);
   --nesting_;
   return v;
 }
 
-CtValue Evaluator::call(const Expr* e) {
+Val Evaluator::call(const Expr* e) {
   const Expr* callee = e->exprCallCallee();
   if (callee == nullptr || callee->kind != ekIdent) return {};
   Symbol* sym = lookup(*ctx_.globalScope, callee->exprIdent());
@@ -245,30 +290,30 @@ CtValue Evaluator::call(const Expr* e) {
   const Decl* fn = sym->decl;
   if (nesting_ >= kEvalNestingBound) return {};
   ++nesting_;
-  std::vector<CtValue> args;
+  std::vector<Val> args;
   args.reserve(e->exprCallArgs().size());
   for (const Expr* a : e->exprCallArgs()) args.push_back(expr(a));
   // The body sees every name bound where it is called, plus the parameters.
   size_t mark = undo_.size();
   const List<Param>& params = fn->declFuncParams();
-  for (size_t i = 0; i < params.size() && i < args.size(); ++i) bind(params[i].name, std::move(args[i]));
-  CtValue v = fn->declFuncBody() != nullptr ? block(fn->declFuncBody()) : CtValue();
+  for (size_t i = 0; i < params.size() && i < args.size(); ++i) bind(params[i].name, args[i]);
+  Val v = fn->declFuncBody() != nullptr ? block(fn->declFuncBody()) : Val();
   undoTo(mark);
   --nesting_;
   return v;
 }
 
-CtValue Evaluator::block(const Block* b) {
+Val Evaluator::block(const Block* b) {
   if (b == nullptr || aborted_) return {};
   Frame frame(*this);
   if (frame.tooDeep()) return {};
   size_t mark = undo_.size();
-  CtValue result;
+  Val result;
   // A branch taken by an if: its value ends this block unless it has none.
   auto branch = [&](const Block* body, bool& done) {
-    CtValue v = block(body);
+    Val v = block(body);
     if (v.kind != ctkVoid) {
-      result = std::move(v);
+      result = v;
       done = true;
     }
   };
@@ -279,12 +324,12 @@ CtValue Evaluator::block(const Block* b) {
     switch (s->kind) {
       case skLet:
         if (s->stmtLetInit() != nullptr) {
-          CtValue v = expr(s->stmtLetInit());
-          if (v.kind != ctkVoid) bind(s->stmtLetName(), std::move(v));
+          Val v = expr(s->stmtLetInit());
+          if (v.kind != ctkVoid) bind(s->stmtLetName(), v);
         }
         break;
       case skIf: {
-        CtValue c = expr(s->stmtIfCond());
+        Val c = expr(s->stmtIfCond());
         if (c.kind != ctkBool) {
           done = true;
           break;
@@ -295,7 +340,7 @@ CtValue Evaluator::block(const Block* b) {
         }
         bool taken = false;
         for (const ElseIf& arm : s->stmtIfElseIfs()) {
-          CtValue ac = expr(arm.cond);
+          Val ac = expr(arm.cond);
           if (ac.kind != ctkBool) {
             done = true;
             break;
@@ -314,16 +359,16 @@ CtValue Evaluator::block(const Block* b) {
         done = true;
         break;
       case skExpr: {
-        CtValue v = expr(s->stmtExpr());
+        Val v = expr(s->stmtExpr());
         if (v.kind != ctkVoid) {
-          result = std::move(v);
+          result = v;
           done = true;
         }
         break;
       }
       case skStaticAssert: {
         // Evaluated and dropped: an assertion inside an evaluated block reports nothing.
-        CtValue c = expr(s->stmtStaticAssertCond());
+        Val c = expr(s->stmtStaticAssertCond());
         if (!(c.kind == ctkBool && c.boolVal)) expr(s->stmtStaticAssertMsg());
         break;
       }
@@ -345,7 +390,7 @@ CtValue Evaluator::block(const Block* b) {
     if (done) break;
   }
   undoTo(mark);
-  return aborted_ ? CtValue() : result;
+  return aborted_ ? Val() : result;
 }
 
 CtValue evalExpr(SemaContext& ctx, const Expr* e, const CtEnv& env) {
@@ -391,21 +436,6 @@ bool constFoldConstDecl(SemaContext& ctx, Decl* d) {
   return true;
 }
 
-std::string unescapeStringLiteral(std::string_view text) {
-  if (text.size() >= 2 && text.front() == '`' && text.back() == '`') {
-    return std::string(text.substr(1, text.size() - 2));
-  }
-  size_t prefix = 0;
-  if (text.starts_with("c8\"")) {
-    prefix = 2;
-  } else if (text.starts_with("c16\"") || text.starts_with("c32\"")) {
-    prefix = 3;
-  }
-  std::string_view rest = text.substr(prefix);
-  if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') {
-    return std::string(rest.substr(1, rest.size() - 2));
-  }
-  return std::string(text);
-}
+std::string unescapeStringLiteral(std::string_view text) { return std::string(stringTokenValue(text)); }
 
 }  // namespace jix::JIX_NS
