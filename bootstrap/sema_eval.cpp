@@ -34,7 +34,11 @@ struct Val {
 
 // The value of a string token: its text without the delimiters, as a view of the text.
 std::string_view stringTokenValue(std::string_view text) {
-  if (text.size() >= 2 && text.front() == '`' && text.back() == '`') return text.substr(1, text.size() - 2);
+  // A backtick string cut off by the end of the input has only its opening backtick.
+  if (!text.empty() && text.front() == '`') {
+    bool closed = text.size() >= 2 && text.back() == '`';
+    return text.substr(1, text.size() - (closed ? 2 : 1));
+  }
   size_t prefix = 0;
   if (text.starts_with("c8\"")) {
     prefix = 2;
