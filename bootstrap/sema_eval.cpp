@@ -379,7 +379,7 @@ bool constFoldConstDecl(SemaContext& ctx, Decl* d) {
     case ctkString:
       // The lexer's form of a string token: the value between double quotes.
       tok.kind = tkStringLit;
-      tok.text = concatText(arena, "\"", v.strVal, "\"");
+      tok.text = keptStringText(ctx, v.strVal);
       break;
     case ctkVoid:
       return false;
@@ -388,6 +388,14 @@ bool constFoldConstDecl(SemaContext& ctx, Decl* d) {
   lit->exprLit() = tok;
   d->declConstValue() = lit;
   return true;
+}
+
+std::string_view keptStringText(SemaContext& ctx, std::string_view value) {
+  NameMap<std::string_view>& kept = ctx.caches->keptStrings;
+  if (const std::string_view* shared = kept.find(value)) return *shared;
+  std::string_view text = concatText(ctx.module->arena, "\"", value, "\"");
+  kept.insert(text.substr(1, value.size()), text);
+  return text;
 }
 
 std::string unescapeStringLiteral(std::string_view text) {

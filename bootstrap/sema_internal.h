@@ -25,6 +25,9 @@ struct SemaCaches {
   std::unordered_map<const Decl*, NameMap<Decl*>> interfaceMethods;
   // Struct symbols of the global scope by the rolling hash of their names (methods by name).
   std::unordered_multimap<uint64_t, std::string_view> structNames;
+  // String values kept in the tree (folded constants, #emit results) by value, each as the lexer's
+  // form of its token (the value between double quotes) in the module's arena; see keptStringText.
+  NameMap<std::string_view> keptStrings;
   // Scratch stack of the iterative walks over left-deep chains.
   std::vector<Expr*> spine;
   // Whether the evaluator is running (its own bounds apply from the outermost call).
@@ -57,6 +60,11 @@ inline const Type* namedTypeOf(SemaContext& ctx, std::string_view name) {
 inline const Type* typeParamOf(SemaContext& ctx, std::string_view name) {
   return ctx.arena->make<Type>(Type{tyTypeParam, name, {}});
 }
+
+// A compile-time string value as the text of a string token ("value", quotes included) in the
+// module's arena. Equal values share one text, so that constants or #emit statements that pass one
+// long string along do not keep a copy each.
+std::string_view keptStringText(SemaContext& ctx, std::string_view value);
 
 // a + b (+ c) copied into `arena`.
 std::string_view concatText(AstArena& arena, std::string_view a, std::string_view b, std::string_view c = {});

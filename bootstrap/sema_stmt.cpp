@@ -45,7 +45,7 @@ void checkEmit(SemaContext& ctx, Stmt* s, Scope& scope) {
   const Type* t = checkExpr(ctx, s->stmtEmitExpr(), scope);
   CtValue v = evalExpr(ctx, s->stmtEmitExpr(), CtEnv());
   if (v.kind == ctkString) {
-    s->stmtEmitEvaluated() = ctx.module->arena.copyText(v.strVal);
+    s->stmtEmitEvaluated() = keptStringText(ctx, v.strVal).substr(1, v.strVal.size());
   } else if (t->kind != tyUnknown && t->kind != tyStr) {
     emitError(ctx, s->loc, "#emit requires a string expression");
   }
