@@ -30,6 +30,8 @@ struct SemaCaches {
   NameMap<std::string_view> keptStrings;
   // Scratch stack of the iterative walks over left-deep chains.
   std::vector<Expr*> spine;
+  // Scratch stack of resolveType's walk down chains of pointer, reference, own and slice forms.
+  std::vector<const TypeExpr*> typeChain;
   // Whether the evaluator is running (its own bounds apply from the outermost call).
   bool evaluating = false;
 };
