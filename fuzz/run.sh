@@ -4,7 +4,8 @@
 # runs), artifacts/ (crash-, timeout-, leak-, oom- and slow-unit- files) and fuzz.log.
 # FUZZ_MAX_LEN (default 65536) bounds the input length, FUZZ_TIMEOUT (default 10) the seconds one
 # input may take before it counts as a hang, FUZZ_FORKS (default 0) runs that many worker
-# processes per target that go on after a finding. Exits with status 1 when a run left an artifact.
+# processes per target that go on after a finding; FUZZ_FLAGS, more libFuzzer flags for every target.
+# Exits with status 1 when a run left an artifact.
 set -u
 build=$1
 seconds=$2
@@ -26,7 +27,7 @@ for t in $targets; do
   # shellcheck disable=SC2086
   "$build/fuzz/${t}_fuzzer" -dict="$dict" -max_total_time="$seconds" -max_len="${FUZZ_MAX_LEN:-65536}" \
     -timeout="${FUZZ_TIMEOUT:-10}" -rss_limit_mb=4096 -print_final_stats=1 \
-    -artifact_prefix="$work/artifacts/" $fork "$work/corpus" "$seeds" >"$work/fuzz.log" 2>&1 &
+    -artifact_prefix="$work/artifacts/" $fork ${FUZZ_FLAGS:-} "$work/corpus" "$seeds" >"$work/fuzz.log" 2>&1 &
 done
 wait
 
