@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,43 +35,34 @@ std::string readFile(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The file's stem with every byte outside [A-Za-z0-9] made '_', as a test name.
-std::string testName(const ::testing::TestParamInfo<std::filesystem::path>& info) {
-  std::string name = info.param.stem().string();
-  for (char& c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  }
-  return name;
-}
-
 #if JIX_FULL_LEVEL
-#define REGRESSION_INPUT RegressionInput_Full
+#define REGRESSION_SUITE RegressionInputs_Full
 #else
-#define REGRESSION_INPUT RegressionInput_Base
+#define REGRESSION_SUITE RegressionInputs_Base
 #endif
 
-class REGRESSION_INPUT : public ::testing::TestWithParam<std::filesystem::path> {};
+// One test over every file, so that a new file needs neither a rebuild nor a new test list.
+TEST(REGRESSION_SUITE, EveryFileFinishesEveryStage) {
+  std::vector<std::filesystem::path> files = regressionInputs();
+  EXPECT_FALSE(files.empty());
+  for (const std::filesystem::path& path : files) {
+    SCOPED_TRACE(path.filename().string());
+    std::string source = readFile(path);
+    ASSERT_FALSE(source.empty());
 
-TEST_P(REGRESSION_INPUT, EveryStageFinishes) {
-  std::string source = readFile(GetParam());
-  ASSERT_FALSE(source.empty()) << GetParam();
-
-  LexResult lexed = tokenize(source, "regress.jix");
-  ASSERT_FALSE(lexed.tokens.empty());
-  EXPECT_EQ(lexed.tokens.back().kind, tkEof);
-  ParseResult parsed = parse(lexed.tokens, "regress.jix");
-  ASSERT_NE(parsed.module, nullptr);
+    LexResult lexed = tokenize(source, "regress.jix");
+    ASSERT_FALSE(lexed.tokens.empty());
+    EXPECT_EQ(lexed.tokens.back().kind, tkEof);
+    ParseResult parsed = parse(lexed.tokens, "regress.jix");
+    ASSERT_NE(parsed.module, nullptr);
 
 #if JIX_FULL_LEVEL
-  checkSource(source);
-
-  AnalysisResult analysis = analyzeFull(std::move(parsed.module));
-  EXPECT_EQ(analysis.diagnostics.size(), analysis.ctx.diagnostics.size());
+    checkSource(source);
+    AnalysisResult analysis = analyzeFull(std::move(parsed.module));
+    EXPECT_EQ(analysis.diagnostics.size(), analysis.ctx.diagnostics.size());
 #endif
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(Files, REGRESSION_INPUT, ::testing::ValuesIn(regressionInputs()), testName);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(REGRESSION_INPUT);
 
 }  // namespace
 }  // namespace jix::JIX_NS
