@@ -99,8 +99,9 @@ NOUNS = ["node", "count", "buffer", "index", "total", "name", "value", "offset",
          "item", "token", "scope", "entry"]
 TYPES = ["i32", "i64", "u8", "u32", "f64", "bool", "Str", "&Node", "&mut Buffer", "own Entry",
          "*u8", "Vec<i32>", "int"]
-BINARY_OPS = ["+", "-", "*", "/", "%", "<<", ">>", "&", "|", "^", "==", "!=", "<", "<=", ">", ">=",
-              "&&", "||"]
+# No bare "<" or ">": `a < b > c {` reads as type arguments and a struct literal, and the rest of
+# the function as its fields.
+BINARY_OPS = ["+", "-", "*", "/", "%", "<<", ">>", "&", "|", "^", "==", "!=", "<=", ">=", "&&", "||"]
 NUMBERS = ["0", "1", "42", "1024", "0xFF", "0x1Fu8", "0b1010", "0o17", "3.14", "2.5e-3", "1.0f32",
            "7u64", "255u8", "1e9"]
 STRINGS = ['"hello"', '"value: \\n"', '"tab\\tseparated"', '"\\x41\\x42"', 'c8"bytes"']
