@@ -1,5 +1,5 @@
 # One-command entry points; see README.md.
-.PHONY: all build run test test-default test-sanitize bench clean
+.PHONY: all build run test test-default test-sanitize bench fuzz clean
 
 all: build
 
@@ -8,6 +8,9 @@ build/build.ninja:
 
 build-sanitize/build.ninja:
 	cmake --preset sanitize
+
+build-fuzz/build.ninja:
+	cmake --preset fuzz
 
 build: build/build.ninja
 	cmake --build --preset default
@@ -32,5 +35,11 @@ test: test-default test-sanitize
 bench: build
 	./build/bench/front_bench
 
+# Runs every fuzz target side by side for FUZZ_SECONDS; see fuzz/README.md. Needs clang.
+FUZZ_SECONDS ?= 60
+fuzz: build-fuzz/build.ninja
+	cmake --build --preset fuzz
+	fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz

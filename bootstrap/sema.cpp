@@ -142,7 +142,10 @@ const Type* primitiveNamed(std::string_view name) {
 
 }  // namespace
 
-const Type* resolveType(SemaContext& ctx, const TypeExpr* t) {
+namespace {
+
+// A written type that is not a pointer, reference, own or slice form.
+const Type* resolveInnermost(SemaContext& ctx, const TypeExpr* t) {
   if (t == nullptr) return makeUnknown();
   switch (t->kind) {
     case tekNamed: {
@@ -160,18 +163,8 @@ const Type* resolveType(SemaContext& ctx, const TypeExpr* t) {
       }
       return makeNamed(*ctx.arena, joined);
     }
-    case tekPointer:
-      return makePointer(*ctx.arena, resolveType(ctx, t->pointerPointee()));
-    case tekOwn:
-      return resolveType(ctx, t->pointerPointee());
-    case tekRef:
-      return makeRef(*ctx.arena, resolveType(ctx, t->pointerPointee()));
-    case tekMutRef:
-      return makeMutRef(*ctx.arena, resolveType(ctx, t->pointerPointee()));
     case tekDynRef:
       return ctx.arena->make<Type>(Type{tyDynRef, t->dynInterface(), {}});
-    case tekSlice:
-      return makeSlice(*ctx.arena, resolveType(ctx, t->sliceElement()));
     case tekTuple: {
       std::vector<const Type*> elems;
       elems.reserve(t->tupleElements().size());
@@ -180,10 +173,58 @@ const Type* resolveType(SemaContext& ctx, const TypeExpr* t) {
     }
     case tekSelf:
       return namedTypeOf(ctx, "self");
+    case tekPointer:
+    case tekOwn:
+    case tekRef:
+    case tekMutRef:
+    case tekSlice:
     case kTypeExprKindCount:
       break;
   }
   return makeUnknown();
+}
+
+bool isChainForm(const TypeExpr* t) {
+  return t != nullptr && (t->kind == tekPointer || t->kind == tekOwn || t->kind == tekRef || t->kind == tekMutRef ||
+                          t->kind == tekSlice);
+}
+
+}  // namespace
+
+const Type* resolveType(SemaContext& ctx, const TypeExpr* t) {
+  // A chain of pointer, reference, own and slice forms is walked down by a loop and its types made
+  // from the inside out: an inferred type argument can nest deeper than recursion allows.
+  std::vector<const TypeExpr*>& chain = ctx.caches->typeChain;
+  size_t base = chain.size();
+  for (; isChainForm(t); t = t->kind == tekSlice ? t->sliceElement() : t->pointerPointee()) chain.push_back(t);
+  const Type* result = resolveInnermost(ctx, t);
+  while (chain.size() > base) {
+    const TypeExpr* form = chain.back();
+    chain.pop_back();
+    switch (form->kind) {
+      case tekPointer:
+        result = makePointer(*ctx.arena, result);
+        break;
+      case tekRef:
+        result = makeRef(*ctx.arena, result);
+        break;
+      case tekMutRef:
+        result = makeMutRef(*ctx.arena, result);
+        break;
+      case tekSlice:
+        result = makeSlice(*ctx.arena, result);
+        break;
+      case tekOwn:  // the type itself
+      case tekNamed:
+      case tekPath:
+      case tekDynRef:
+      case tekTuple:
+      case tekSelf:
+      case kTypeExprKindCount:
+        break;
+    }
+  }
+  return result;
 }
 
 // ---- driver ---------------------------------------------------------------------------------

@@ -9,8 +9,15 @@
 // Inside the evaluator a string value is a view: every string comes from a literal, whose value
 // is a slice of its token's text, so values are copied in O(1) whatever their length. Only the
 // final result is turned into a CtValue with its own bytes.
+//
+// Evaluation is pure, so the value of a constant reference or a constant-function call depends
+// only on what it refers to, the environment, and how deeply it is nested (the bounds). Within one
+// evaluation such a value is computed once per combination and reused; a reuse counts the steps
+// the computation took, so the step budget runs out exactly where it would without reuse. A
+// constant function that calls itself twice per level then costs linear work, not exponential.
 #include <charconv>
 #include <climits>
+#include <unordered_map>
 
 #include "sema.h"
 #include "sema_internal.h"
@@ -20,24 +27,26 @@ namespace jix::JIX_NS {
 namespace evaluation {
 
 // A value inside the evaluator; `str` views the tree or the environment the evaluation started
-// from.
+// from. `quoted`: the bytes just before and after `str` are double quotes of the same text, so
+// the text of a string token holding this value can be that very slice.
 struct Val {
   CtValueKind kind = ctkVoid;
   int64_t intVal = 0;
   bool boolVal = false;
+  bool quoted = false;
   std::string_view str;
 
-  static Val ofInt(int64_t v) { return Val{ctkInt, v, false, {}}; }
-  static Val ofBool(bool v) { return Val{ctkBool, 0, v, {}}; }
-  static Val ofString(std::string_view v) { return Val{ctkString, 0, false, v}; }
+  static Val ofInt(int64_t v) { return Val{ctkInt, v, false, false, {}}; }
+  static Val ofBool(bool v) { return Val{ctkBool, 0, v, false, {}}; }
+  static Val ofString(std::string_view v, bool quoted) { return Val{ctkString, 0, false, quoted, v}; }
 };
 
 // The value of a string token: its text without the delimiters, as a view of the text.
-std::string_view stringTokenValue(std::string_view text) {
+Val stringTokenValue(std::string_view text) {
   // A backtick string cut off by the end of the input has only its opening backtick.
   if (!text.empty() && text.front() == '`') {
     bool closed = text.size() >= 2 && text.back() == '`';
-    return text.substr(1, text.size() - (closed ? 2 : 1));
+    return Val::ofString(text.substr(1, text.size() - (closed ? 2 : 1)), false);
   }
   size_t prefix = 0;
   if (text.starts_with("c8\"")) {
@@ -46,12 +55,65 @@ std::string_view stringTokenValue(std::string_view text) {
     prefix = 3;
   }
   std::string_view rest = text.substr(prefix);
-  if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') return rest.substr(1, rest.size() - 2);
-  return text;
+  if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') {
+    return Val::ofString(rest.substr(1, rest.size() - 2), true);
+  }
+  return Val::ofString(text, false);
 }
+
+// Two independent 64-bit mixes of one binding; the environment's fingerprint is their sum over
+// all bindings, kept up to date as names are bound and unbound. A string value enters by the
+// address and length of its view, which is as exact as its bytes and costs O(1).
+struct Fingerprint {
+  uint64_t a = 0;
+  uint64_t b = 0;
+  friend bool operator==(const Fingerprint&, const Fingerprint&) = default;
+};
+
+uint64_t mix(uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xBF58476D1CE4E5B9ull;
+  x ^= x >> 27;
+  x *= 0x94D049BB133111EBull;
+  x ^= x >> 31;
+  return x;
+}
+
+Fingerprint bindingPrint(std::string_view name, const Val& v) {
+  uint64_t n = NameMap<int>::hashOf(name);
+  uint64_t payload = v.kind == ctkString ? reinterpret_cast<uintptr_t>(v.str.data()) * 31 + v.str.size()
+                     : v.kind == ctkInt  ? static_cast<uint64_t>(v.intVal)
+                                         : static_cast<uint64_t>(v.boolVal);
+  uint64_t x = mix(n ^ mix(payload + static_cast<uint64_t>(v.kind) * 0x9E3779B97F4A7C15ull));
+  return Fingerprint{x, mix(x ^ 0xD6E8FEB86659FD93ull) ^ mix(n + 0x632BE59BD9B4E019ull)};
+}
+
+// What a reused value is keyed by.
+struct MemoKey {
+  const void* target;  // the constant's value expression, or the function's declaration
+  int nesting;
+  int depth;
+  Fingerprint env;
+  friend bool operator==(const MemoKey&, const MemoKey&) = default;
+};
+
+struct MemoKeyHash {
+  size_t operator()(const MemoKey& k) const {
+    return static_cast<size_t>(mix(reinterpret_cast<uintptr_t>(k.target) ^ k.env.a ^
+                                   (static_cast<uint64_t>(k.nesting) << 32) ^ static_cast<uint64_t>(k.depth)));
+  }
+};
+
+struct MemoEntry {
+  Val value;
+  int64_t steps;  // what computing it took
+};
 
 }  // namespace evaluation
 
+using evaluation::Fingerprint;
+using evaluation::MemoEntry;
+using evaluation::MemoKey;
 using evaluation::stringTokenValue;
 using evaluation::Val;
 
@@ -59,13 +121,18 @@ class Evaluator {
  public:
   Evaluator(SemaContext& ctx, const CtEnv& env) : ctx_(ctx) {
     env.values_.forEach([&](std::string_view name, const CtValue& v) {
-      env_.insert(name, Val{v.kind, v.intVal, v.boolVal, v.strVal});
+      bind(name, Val{v.kind, v.intVal, v.boolVal, false, v.strVal});
     });
+    undo_.clear();
   }
 
   // One top-level evaluation: no value at all once a bound of the whole evaluation was crossed.
-  CtValue runExpr(const Expr* e) { return finish(expr(e)); }
+  CtValue runExpr(const Expr* e) { return finish(runRaw(e)); }
   CtValue runBlock(const Block* b) { return finish(block(b)); }
+  Val runRaw(const Expr* e) {
+    Val v = expr(e);
+    return aborted_ ? Val() : v;
+  }
 
  private:
   CtValue finish(const Val& v) {
@@ -79,8 +146,20 @@ class Evaluator {
     bool had;
     Val old;
   };
+  void print(std::string_view name, const Val& v, bool add) {
+    Fingerprint f = evaluation::bindingPrint(name, v);
+    if (add) {
+      envPrint_.a += f.a;
+      envPrint_.b += f.b;
+    } else {
+      envPrint_.a -= f.a;
+      envPrint_.b -= f.b;
+    }
+  }
   void bind(std::string_view name, Val v) {
+    print(name, v, true);
     if (Val* slot = env_.find(name)) {
+      print(name, *slot, false);
       undo_.push_back(Undo{name, true, *slot});
       *slot = v;
     } else {
@@ -91,8 +170,11 @@ class Evaluator {
   void undoTo(size_t mark) {
     while (undo_.size() > mark) {
       Undo& u = undo_.back();
+      Val* slot = env_.find(u.name);
+      print(u.name, *slot, false);
       if (u.had) {
-        *env_.find(u.name) = u.old;
+        print(u.name, u.old, true);
+        *slot = u.old;
       } else {
         env_.erase(u.name);
       }
@@ -124,6 +206,22 @@ class Evaluator {
     Evaluator& ev_;
   };
 
+  // The value of `compute()` for this target in the present state, computed once.
+  template <class Compute>
+  Val memoized(const void* target, Compute&& compute) {
+    MemoKey key{target, nesting_, depth_, envPrint_};
+    auto found = memo_.find(key);
+    if (found != memo_.end()) {
+      steps_ += found->second.steps;
+      if (steps_ > kEvalStepBudget) aborted_ = true;
+      return aborted_ ? Val() : found->second.value;
+    }
+    int64_t before = steps_;
+    Val v = compute();
+    if (!aborted_) memo_.emplace(key, MemoEntry{v, steps_ - before});
+    return v;
+  }
+
   Val expr(const Expr* e);
   Val block(const Block* b);
   Val ident(const Expr* e);
@@ -132,8 +230,10 @@ class Evaluator {
 
   SemaContext& ctx_;
   NameMap<Val> env_;
+  Fingerprint envPrint_;
   std::vector<Undo> undo_;
   std::vector<const Expr*> chain_;
+  std::unordered_map<MemoKey, MemoEntry, evaluation::MemoKeyHash> memo_;
   int64_t steps_ = 0;
   int nesting_ = 0;
   int depth_ = 0;
@@ -218,7 +318,7 @@ Val Evaluator::expr(const Expr* e) {
         case tkBoolLit:
           return Val::ofBool(lit.text == "true");
         case tkStringLit:
-          return Val::ofString(stringTokenValue(lit.text));
+          return stringTokenValue(lit.text);
         default:
           return {};
       }
@@ -281,7 +381,7 @@ Val Evaluator::ident(const Expr* e) {
   if (value == nullptr) return {};
   if (nesting_ >= kEvalNestingBound) return {};
   ++nesting_;
-  Val v = expr(value);
+  Val v = memoized(value, [&] { return expr(value); });
   --nesting_;
   return v;
 }
@@ -301,7 +401,8 @@ Val Evaluator::call(const Expr* e) {
   size_t mark = undo_.size();
   const List<Param>& params = fn->declFuncParams();
   for (size_t i = 0; i < params.size() && i < args.size(); ++i) bind(params[i].name, args[i]);
-  Val v = fn->declFuncBody() != nullptr ? block(fn->declFuncBody()) : Val();
+  const Block* body = fn->declFuncBody();
+  Val v = body != nullptr ? memoized(fn, [&] { return block(body); }) : Val();
   undoTo(mark);
   --nesting_;
   return v;
@@ -410,7 +511,7 @@ CtValue evalBlock(SemaContext& ctx, const Block* b, const CtEnv& env) {
 
 bool constFoldConstDecl(SemaContext& ctx, Decl* d) {
   if (d == nullptr || d->kind != dkConst) return false;
-  CtValue v = evalExpr(ctx, d->declConstValue(), CtEnv());
+  Val v = Evaluator(ctx, CtEnv()).runRaw(d->declConstValue());
   AstArena& arena = ctx.module->arena;
   Token tok;
   tok.loc = d->loc;
@@ -427,9 +528,12 @@ bool constFoldConstDecl(SemaContext& ctx, Decl* d) {
       tok.text = arena.copyText(v.boolVal ? "true" : "false");
       break;
     case ctkString:
-      // The lexer's form of a string token: the value between double quotes.
+      // The lexer's form of a string token: the value between double quotes. A value that
+      // already stands between double quotes in the text it views (a literal, another folded
+      // constant) shares that text, so a chain of constants passing one string along keeps it once.
       tok.kind = tkStringLit;
-      tok.text = concatText(arena, "\"", v.strVal, "\"");
+      tok.text = v.quoted ? std::string_view(v.str.data() - 1, v.str.size() + 2)
+                          : concatText(arena, "\"", v.str, "\"");
       break;
     case ctkVoid:
       return false;
@@ -440,6 +544,14 @@ bool constFoldConstDecl(SemaContext& ctx, Decl* d) {
   return true;
 }
 
-std::string unescapeStringLiteral(std::string_view text) { return std::string(stringTokenValue(text)); }
+bool evalStringView(SemaContext& ctx, const Expr* e, std::string_view& value) {
+  if (e == nullptr) return false;
+  Val v = Evaluator(ctx, CtEnv()).runRaw(e);
+  if (v.kind != ctkString) return false;
+  value = v.str;
+  return true;
+}
+
+std::string unescapeStringLiteral(std::string_view text) { return std::string(stringTokenValue(text).str); }
 
 }  // namespace jix::JIX_NS

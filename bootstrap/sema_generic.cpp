@@ -44,24 +44,34 @@ bool typeExprReferencesTypeParam(const TypeExpr* t, std::string_view name) {
 }
 
 TypeExpr* typeToTypeExpr(AstArena& arena, const Type* t) {
-  switch (t->kind) {
-    case tyPointer:
-    case tyRef:
-    case tyMutRef: {
-      if (t->elems.empty()) {
-        TypeExpr* v = arena.newTypeExpr(tekNamed, SourceLocation{});
-        v->typeName() = arena.copyText("void");
-        return v;
+  // A chain of pointer kinds is built from the outside in by a loop: an inferred type can nest
+  // deeper than recursion allows.
+  TypeExpr* root = nullptr;
+  TypeExpr** slot = &root;
+  for (;;) {
+    switch (t->kind) {
+      case tyPointer:
+      case tyRef:
+      case tyMutRef: {
+        if (t->elems.empty()) {
+          TypeExpr* v = arena.newTypeExpr(tekNamed, SourceLocation{});
+          v->typeName() = arena.copyText("void");
+          *slot = v;
+          return root;
+        }
+        TypeExprKind kind = t->kind == tyPointer ? tekPointer : t->kind == tyRef ? tekRef : tekMutRef;
+        TypeExpr* p = arena.newTypeExpr(kind, SourceLocation{});
+        *slot = p;
+        slot = &p->pointerPointee();
+        t = t->elems[0];
+        break;
       }
-      TypeExprKind kind = t->kind == tyPointer ? tekPointer : t->kind == tyRef ? tekRef : tekMutRef;
-      TypeExpr* p = arena.newTypeExpr(kind, SourceLocation{});
-      p->pointerPointee() = typeToTypeExpr(arena, t->elems[0]);
-      return p;
-    }
-    default: {
-      TypeExpr* n = arena.newTypeExpr(tekNamed, SourceLocation{});
-      n->typeName() = arena.copyText(toString(t));
-      return n;
+      default: {
+        TypeExpr* n = arena.newTypeExpr(tekNamed, SourceLocation{});
+        n->typeName() = arena.copyText(toString(t));
+        *slot = n;
+        return root;
+      }
     }
   }
 }

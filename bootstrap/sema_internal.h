@@ -27,8 +27,8 @@ struct SemaCaches {
   std::unordered_multimap<uint64_t, std::string_view> structNames;
   // Scratch stack of the iterative walks over left-deep chains.
   std::vector<Expr*> spine;
-  // Whether the evaluator is running (its own bounds apply from the outermost call).
-  bool evaluating = false;
+  // Scratch stack of resolveType's walk down chains of pointer, reference, own and slice forms.
+  std::vector<const TypeExpr*> typeChain;
 };
 
 // Binds type parameters in namedTypes for the lifetime of this object, saving the entry each name
@@ -57,6 +57,10 @@ inline const Type* namedTypeOf(SemaContext& ctx, std::string_view name) {
 inline const Type* typeParamOf(SemaContext& ctx, std::string_view name) {
   return ctx.arena->make<Type>(Type{tyTypeParam, name, {}});
 }
+
+// One top-level evaluation of `e` (a fresh environment); when its value is a string, `value` views
+// its bytes in the tree, which outlives the analysis, and the answer is true.
+bool evalStringView(SemaContext& ctx, const Expr* e, std::string_view& value);
 
 // a + b (+ c) copied into `arena`.
 std::string_view concatText(AstArena& arena, std::string_view a, std::string_view b, std::string_view c = {});

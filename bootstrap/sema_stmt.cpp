@@ -43,9 +43,9 @@ void checkStaticAssert(SemaContext& ctx, Stmt* s, Scope& scope) {
 
 void checkEmit(SemaContext& ctx, Stmt* s, Scope& scope) {
   const Type* t = checkExpr(ctx, s->stmtEmitExpr(), scope);
-  CtValue v = evalExpr(ctx, s->stmtEmitExpr(), CtEnv());
-  if (v.kind == ctkString) {
-    s->stmtEmitEvaluated() = ctx.module->arena.copyText(v.strVal);
+  std::string_view value;
+  if (evalStringView(ctx, s->stmtEmitExpr(), value)) {
+    s->stmtEmitEvaluated() = value;
   } else if (t->kind != tyUnknown && t->kind != tyStr) {
     emitError(ctx, s->loc, "#emit requires a string expression");
   }

@@ -1,6 +1,10 @@
 #include "types.h"
 
 #include <cstring>
+#include <functional>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace jix::JIX_NS {
 
@@ -60,14 +64,41 @@ const Type* makeFunc(TypeArena& arena, TypeList params, const Type* returnType) 
   return arena.make<Type>(Type{tyFunc, {}, TypeList(data, params.size() + 1)});
 }
 
+// Types can nest deeper than recursion allows (each `let a2 = &a1` adds a level) and share
+// components (`let t2 = (t1, t1)` doubles the tree without doubling the records), so the pairs
+// still to compare wait on an explicit stack, and once a comparison has taken many steps each pair
+// of records is compared only once: a pair met again is equal or the whole comparison fails anyway.
 bool typeEquals(const Type* a, const Type* b) {
-  if (a == nullptr || b == nullptr) return a == nullptr && b == nullptr;
+  using Pair = std::pair<const Type*, const Type*>;
+  struct PairHash {
+    size_t operator()(const Pair& p) const {
+      return std::hash<const Type*>()(p.first) * 31 + std::hash<const Type*>()(p.second);
+    }
+  };
+  constexpr size_t kStepsBeforeMemo = 64;
+  // The top pair without the stack: most comparisons end there.
   if (a == b) return true;
-  if (a->kind != b->kind) return false;
+  if (a == nullptr || b == nullptr || a->kind != b->kind) return false;
   if ((a->kind == tyNamed || a->kind == tyTypeParam) && a->name != b->name) return false;
   if (a->elems.size() != b->elems.size()) return false;
-  for (size_t i = 0; i < a->elems.size(); ++i) {
-    if (!typeEquals(a->elems[i], b->elems[i])) return false;
+  if (a->elems.empty()) return true;
+  std::vector<Pair> pending;
+  for (size_t i = a->elems.size(); i-- > 0;) pending.push_back({a->elems[i], b->elems[i]});
+  std::unordered_set<Pair, PairHash> seen;
+  size_t steps = 0;
+  while (!pending.empty()) {
+    auto [x, y] = pending.back();
+    pending.pop_back();
+    if (x == nullptr || y == nullptr) {
+      if (x != y) return false;
+      continue;
+    }
+    if (x == y) continue;
+    if (++steps > kStepsBeforeMemo && !seen.insert({x, y}).second) continue;
+    if (x->kind != y->kind) return false;
+    if ((x->kind == tyNamed || x->kind == tyTypeParam) && x->name != y->name) return false;
+    if (x->elems.size() != y->elems.size()) return false;
+    for (size_t i = x->elems.size(); i-- > 0;) pending.push_back({x->elems[i], y->elems[i]});
   }
   return true;
 }
@@ -105,93 +136,113 @@ bool isWideningPair(TypeKind s, TypeKind t) {
 }  // namespace
 
 bool isAssignableTo(const Type* source, const Type* target) {
-  // 1-3: unknown on either side, a type-parameter target, equal types.
-  if (source->kind == tyUnknown || target->kind == tyUnknown) return true;
-  if (target->kind == tyTypeParam) return true;
-  if (typeEquals(source, target)) return true;
-  // 4: numeric widening and the integer pairs.
-  if (isWideningPair(source->kind, target->kind)) return true;
-  // 5: a pointer to char8 stands for a String.
-  if (source->kind == tyPointer && target->kind == tyStr && !source->elems.empty() &&
-      source->elems[0]->kind == tyChar8) {
-    return true;
-  }
-  // 6-7: other numeric pairs (lenient kinds included) are refused; bool widths mix freely.
-  if (isNumeric(source) && isNumeric(target)) return false;
-  if (isBool(source) && isBool(target)) return true;
-  // 8: pointer kinds.
-  if (isPointer(source) && isPointer(target)) {
+  // A pointer rule that compares the pointees goes on with them in this loop, not by recursion.
+  for (;;) {
+    // 1-3: unknown on either side, a type-parameter target, equal types.
+    if (source->kind == tyUnknown || target->kind == tyUnknown) return true;
+    if (target->kind == tyTypeParam) return true;
+    if (typeEquals(source, target)) return true;
+    // 4: numeric widening and the integer pairs.
+    if (isWideningPair(source->kind, target->kind)) return true;
+    // 5: a pointer to char8 stands for a String.
+    if (source->kind == tyPointer && target->kind == tyStr && !source->elems.empty() &&
+        source->elems[0]->kind == tyChar8) {
+      return true;
+    }
+    // 6-7: other numeric pairs (lenient kinds included) are refused; bool widths mix freely.
+    if (isNumeric(source) && isNumeric(target)) return false;
+    if (isBool(source) && isBool(target)) return true;
+    // 8: pointer kinds.
+    if (!isPointer(source) || !isPointer(target)) return false;
     const Type* se = firstElem(source);
     const Type* te = firstElem(target);
     if (se != nullptr && se->kind == tyUnknown) return true;
     if (te != nullptr && te->kind == tyUnknown) return true;
-    bool elemsAssignable = se != nullptr && te != nullptr && isAssignableTo(se, te);
-    if (source->kind == tyMutRef && target->kind == tyRef && elemsAssignable) return true;
-    if (source->kind == tyMutRef && target->kind == tyPointer && elemsAssignable) return true;
-    if (source->kind == tyRef && target->kind == tyPointer && elemsAssignable) return true;
-    if (target->kind == tyDynRef && (source->kind == tyRef || source->kind == tyMutRef)) return true;
-    return false;
+    bool byPointees = (source->kind == tyMutRef && (target->kind == tyRef || target->kind == tyPointer)) ||
+                      (source->kind == tyRef && target->kind == tyPointer);
+    if (!byPointees) return target->kind == tyDynRef && (source->kind == tyRef || source->kind == tyMutRef);
+    if (se == nullptr || te == nullptr) return false;
+    source = se;
+    target = te;
   }
-  return false;
 }
 
+// Types can nest deeper than recursion allows, so what is still to write waits on an explicit
+// stack: a type, or (type null) a fixed text.
 void appendTypeText(std::string& out, const Type* t) {
-  switch (t->kind) {
-    case tyPointer:
-    case tyRef:
-    case tyMutRef:
-      out += kDisplay[t->kind];
-      if (!t->elems.empty()) appendTypeText(out, t->elems[0]);
-      return;
-    case tyDynRef:
-      out += kDisplay[t->kind];
-      out += t->name;
-      return;
-    case tySlice:
-      if (t->elems.empty()) {
-        out += "Slice<?>";
-      } else {
-        appendTypeText(out, t->elems[0]);
-        out += "[]";
-      }
-      return;
-    case tyRange:
-      if (t->elems.empty()) {
-        out += "Range<?>";
-      } else {
-        out += "Range<";
-        appendTypeText(out, t->elems[0]);
-        out += ">";
-      }
-      return;
-    case tyTuple:
-      out += "(";
-      for (size_t i = 0; i < t->elems.size(); ++i) {
-        if (i) out += ", ";
-        appendTypeText(out, t->elems[i]);
-      }
-      out += ")";
-      return;
-    case tyNamed:
-    case tyTypeParam:
-      out += t->name;
-      return;
-    case tyFunc:
-      if (t->elems.empty()) {
-        out += "func()";
-        return;
-      }
-      out += "func(";
-      for (size_t i = 0; i + 1 < t->elems.size(); ++i) {
-        if (i) out += ", ";
-        appendTypeText(out, t->elems[i]);
-      }
-      out += ") -> ";
-      appendTypeText(out, t->elems.back());
-      return;
-    default:
-      if (t->kind < kTypeKindCount) out += kDisplay[t->kind];
-      return;
+  struct Item {
+    const Type* type;
+    std::string_view text;
+  };
+  std::vector<Item> pending{{t, {}}};
+  auto later = [&](const Type* type) { pending.push_back({type, {}}); };
+  auto laterText = [&](std::string_view text) { pending.push_back({nullptr, text}); };
+  // The elements [0, n) separated by ", ", pushed so that the first comes off first.
+  auto laterList = [&](TypeList elems, size_t n) {
+    for (size_t i = n; i-- > 0;) {
+      later(elems[i]);
+      if (i) laterText(", ");
+    }
+  };
+  while (!pending.empty()) {
+    Item item = pending.back();
+    pending.pop_back();
+    if (item.type == nullptr) {
+      out += item.text;
+      continue;
+    }
+    const Type* cur = item.type;
+    switch (cur->kind) {
+      case tyPointer:
+      case tyRef:
+      case tyMutRef:
+        out += kDisplay[cur->kind];
+        if (!cur->elems.empty()) later(cur->elems[0]);
+        break;
+      case tyDynRef:
+        out += kDisplay[cur->kind];
+        out += cur->name;
+        break;
+      case tySlice:
+        if (cur->elems.empty()) {
+          out += "Slice<?>";
+        } else {
+          laterText("[]");
+          later(cur->elems[0]);
+        }
+        break;
+      case tyRange:
+        if (cur->elems.empty()) {
+          out += "Range<?>";
+        } else {
+          out += "Range<";
+          laterText(">");
+          later(cur->elems[0]);
+        }
+        break;
+      case tyTuple:
+        out += "(";
+        laterText(")");
+        laterList(cur->elems, cur->elems.size());
+        break;
+      case tyNamed:
+      case tyTypeParam:
+        out += cur->name;
+        break;
+      case tyFunc:
+        if (cur->elems.empty()) {
+          out += "func()";
+          break;
+        }
+        out += "func(";
+        later(cur->elems.back());
+        laterText(") -> ");
+        laterList(cur->elems, cur->elems.size() - 1);
+        break;
+      default:
+        if (cur->kind < kTypeKindCount) out += kDisplay[cur->kind];
+        break;
+    }
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "lexer.h"
+#include "parser.h"
 #include "sema.h"
 
 namespace jix::full {
@@ -82,6 +84,30 @@ TEST(AnalyserLimits, EvaluationNestedTooDeeplyHasNoValue) {
   };
   EXPECT_EQ(fold(kEvalDepthBound / 2), "1");
   EXPECT_EQ(fold(2 * kEvalDepthBound), "unfolded");
+}
+
+// A constant function that calls itself twice per level does 2^n steps' worth of work: values
+// are reused within one evaluation, but the budget is charged as if each call ran, so results are
+// those of plain evaluation and a call far beyond the budget still ends at once.
+TEST(AnalyserLimits, ReusedValuesAreChargedTheStepsTheyTook) {
+  std::string source =
+      "const func f(n: int) -> int {\n  if n == 0 {\n    return 1;\n  }\n  return f(n - 1) + f(n - 1);\n}\n"
+      "const A = f(14);\nconst B = f(17);\nconst C = f(60);\n";
+  // f(n) costs 16 * 2^n + 2 steps or so: f(14) fits in the budget, f(17) does not.
+  for (int i = 0; i < 2000; ++i) source += "const D" + std::to_string(i) + " = f(60);\n";
+  LexResult lex = tokenize(source, "memo.jix");
+  ParseResult parsed = parse(lex.tokens, "memo.jix");
+  ASSERT_TRUE(parsed.diagnostics.empty());
+  AnalysisResult r = analyzeFull(parsed.module);
+  EXPECT_TRUE(r.diagnostics.empty());
+  auto folded = [&](size_t item) {
+    const Expr* v = parsed.module->items[item]->declConstValue();
+    return v->kind == ekLiteral ? std::string(v->exprLit().text) : std::string("unfolded");
+  };
+  EXPECT_EQ(folded(1), "16384");
+  EXPECT_EQ(folded(2), "unfolded");
+  EXPECT_EQ(folded(3), "unfolded");
+  EXPECT_EQ(folded(parsed.module->items.size() - 1), "unfolded");
 }
 
 }  // namespace
