@@ -51,6 +51,9 @@ std::vector<std::string> formatDiagnostics(const std::vector<Diagnostic>& diagno
 //                (import multi a {x y})  (extern-func f pub lib "m" (params ...) -> int)
 //                (extern-var x pub int)  (extern-block lib "m" items...)
 // Texts that hold bytes below 0x20 show them escaped (\n, \t, \xNN).
+// With locations on, every node and every record that has a location shows it first, as
+// "@line:column:offset ", and literals show their token as (lit KIND @loc TEXT).
+void setDumpLocations(bool on);
 std::string dumpExpr(const Expr* e);
 std::string dumpType(const TypeExpr* t);
 std::string dumpPattern(const Pattern* p);
