@@ -195,7 +195,7 @@ void BM_TokenizeGeneratedSource(benchmark::State& state) {
   for (auto _ : state) {
     LexResult result = tokenize(source, "bench.jix");
     tokens = result.tokens.size();
-    benchmark::DoNotOptimize(result.tokens.data());
+    benchmark::DoNotOptimize(result.tokens.packed());
     if (hasErrors(result)) state.SkipWithError("generated source has lexical errors");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));

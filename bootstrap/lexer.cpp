@@ -3,27 +3,35 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace jix::JIX_NS {
 
 // The lexer never looks further than three bytes past pos with peek (c16 or c32 and their quote
-// seen from the c). The source copy carries this many NUL bytes after its end, so those peeks need
-// no bounds test: pos never passes the end, and pos + 3 then stays inside the padding.
-constexpr int64_t kSourcePadding = 4;
+// seen from the c). The source text carries kSourcePadding NUL bytes after its end, so those peeks
+// need no bounds test: pos never passes the end, and pos + 3 then stays inside the padding.
+static_assert(kSourcePadding >= 4);
 
 // Decoded literal texts go into blocks of this size; a text that would take more than a quarter of
 // a block gets a block of its own, so little is wasted at the end of a block.
 constexpr size_t kBlockSize = 16 * 1024;
 
-// A rough figure for realistic source (identifiers, blanks and short operators); the token vector
-// is reserved from it so that it grows at most about once.
-constexpr int64_t kBytesPerTokenEstimate = 4;
-constexpr int64_t kMaxReservedTokens = int64_t{1} << 22;
+// Measured on generated programs of the benchmark's shape: about 3.5 source bytes per token. The
+// token list is reserved from a little more than that; a large reservation costs only the pages
+// that are written, and a list that outgrows it is remapped, not copied.
+constexpr int64_t kBytesPerTokenEstimate = 3;
 
 struct TokenStorage {
-  // The source copy, followed by kSourcePadding NUL bytes.
-  std::unique_ptr<char[]> source;
+  // The source text, followed by kSourcePadding NUL bytes.
+  SourceText source;
+  // The offset (low 32 bits) of the first byte of each line; the first line starts at 0.
+  std::vector<uint32_t> lineStarts{0};
+  // The texts that are not the source slice at their token's offset, by token index.
+  std::vector<std::pair<size_t, std::string_view>> aside;
+  // Per token, in a list built from given tokens only.
+  std::vector<uint32_t> columns;
   // Decoded literal texts. Blocks are never resized or released before the storage itself, so a
   // view into one stays valid however many literals follow.
   std::vector<std::unique_ptr<char[]>> blocks;
@@ -111,16 +119,74 @@ bool isIdentStart(char c) { return hasClass(c, kIdentStart); }
 bool isIdentChar(char c) { return hasClass(c, kIdentChar); }
 
 // ---------------------------------------------------------------------------------------------
+// Token list
+
+TokenList::TokenList() : storage_(std::make_shared<TokenStorage>()) { lineStarts_ = storage_->lineStarts.data(); }
+
+TokenList::TokenList(const std::vector<Token>& tokens) : storage_(std::make_shared<TokenStorage>()) {
+  packed_.reserve(tokens.size());
+  storage_->columns.reserve(tokens.size());
+  storage_->aside.reserve(tokens.size());
+  for (const Token& t : tokens) {
+    char* copy = storage_->allocate(t.text.size());
+    if (!t.text.empty()) std::memcpy(copy, t.text.data(), t.text.size());
+    storage_->aside.emplace_back(packed_.size(), std::string_view(copy, t.text.size()));
+    storage_->columns.push_back(t.loc.column);
+    packed_.push_back(PackedToken{t.loc.offset, t.loc.line, t.kind | (PackedToken::kAsideText << 8)});
+  }
+  lineStarts_ = storage_->lineStarts.data();
+  columns_ = storage_->columns.data();
+}
+
+TokenList::TokenList(const TokenList&) = default;
+TokenList& TokenList::operator=(const TokenList&) = default;
+TokenList::TokenList(TokenList&&) noexcept = default;
+TokenList& TokenList::operator=(TokenList&&) noexcept = default;
+TokenList::~TokenList() = default;
+
+Token TokenList::at(size_t i) const {
+  if (i >= size()) throw std::out_of_range("token index " + std::to_string(i) + " out of range (size " +
+                                           std::to_string(size()) + ")");
+  return (*this)[i];
+}
+
+std::string_view TokenList::asideText(size_t i) const {
+  const auto& aside = storage_->aside;
+  auto it = std::lower_bound(aside.begin(), aside.end(), i,
+                             [](const std::pair<size_t, std::string_view>& e, size_t index) { return e.first < index; });
+  return it != aside.end() && it->first == i ? it->second : std::string_view();
+}
+
+// ---------------------------------------------------------------------------------------------
 // State and cursor
 
-Lexer::Lexer(std::string_view source, std::string_view filename)
-    : storage_(std::make_shared<TokenStorage>()), filename_(filename) {
-  size_ = static_cast<int64_t>(source.size());
-  storage_->source = std::make_unique_for_overwrite<char[]>(source.size() + kSourcePadding);
-  char* copy = storage_->source.get();
-  if (!source.empty()) std::memcpy(copy, source.data(), source.size());
-  std::memset(copy + source.size(), 0, kSourcePadding);
-  src_ = copy;
+Lexer::Lexer(std::string_view source, std::string_view filename) : Lexer(SourceText(source), filename) {}
+
+Lexer::Lexer(SourceText&& source, std::string_view filename) : filename_(filename) {
+  storage_ = tokens_.storage_;
+  storage_->source = std::move(source);
+  src_ = storage_->source.data();
+  size_ = static_cast<int64_t>(storage_->source.size());
+  tokens_.src_ = src_;
+}
+
+void Lexer::newLine() {
+  ++line_;
+  column_ = 1;
+  storage_->lineStarts.push_back(static_cast<uint32_t>(pos_));
+  tokens_.lineStarts_ = storage_->lineStarts.data();
+}
+
+void Lexer::append(const Token& token) {
+  // In place when the text is the source slice at the token's offset and the offset reaches it.
+  const bool inPlace = size_ <= int64_t{UINT32_MAX} && token.text.size() < PackedToken::kAsideText &&
+                       token.text.data() == src_ + token.loc.offset;
+  uint32_t length = static_cast<uint32_t>(token.text.size());
+  if (!inPlace) {
+    storage_->aside.emplace_back(tokens_.packed_.size(), token.text);
+    length = PackedToken::kAsideText;
+  }
+  tokens_.packed_.push_back(PackedToken{token.loc.offset, token.loc.line, token.kind | (length << 8)});
 }
 
 Lexer::Lexer(Lexer&&) noexcept = default;
@@ -131,30 +197,8 @@ Lexer initLexer(std::string_view source, std::string_view filename) {
   return Lexer(source, filename);
 }
 
-char Lexer::peek(int64_t n) const {
-  // Every call inside the lexer has a constant n below the padding, so the test folds away.
-  if (n < kSourcePadding) return src_[pos_ + n];
-  return pos_ + n < size_ ? src_[pos_ + n] : '\0';
-}
-
-char Lexer::advance() {
-  if (isAtEnd()) return '\0';
-  char c = src_[pos_++];
-  if (c == '\n') {
-    ++line_;
-    column_ = 1;
-  } else {
-    ++column_;
-  }
-  return c;
-}
-
-SourceLocation Lexer::currentLocation() const {
-  return {line_, column_, static_cast<uint32_t>(pos_)};
-}
-
-void Lexer::emitError(SourceLocation loc, std::string message) {
-  diagnostics_.push_back(Diagnostic{sevError, loc, std::move(message)});
+void Lexer::emitError(SourceLocation loc, DiagnosticText message) {
+  diagnostics_.push_back(Diagnostic{sevError, loc, message});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -264,19 +308,22 @@ Token Lexer::nextToken() {
 // Flattened so that nextToken and the scanners are inlined into the loop and each token is built
 // in place rather than returned through memory; the public nextToken stays a separate function.
 [[gnu::flatten]] LexResult Lexer::tokenize() {
-  // Capped, so that a huge input of blanks or comments does not ask for memory it never uses; a
-  // longer token list grows as usual.
-  tokens_.reserve(static_cast<size_t>(std::min<int64_t>((size_ - pos_) / kBytesPerTokenEstimate + 16, kMaxReservedTokens)));
+  tokens_.packed_.reserve(static_cast<size_t>((size_ - pos_) / kBytesPerTokenEstimate + 16));
   for (;;) {
     Token token = nextToken();
-    tokens_.push_back(token);
+    append(token);
     if (token.kind == tkEof) break;
   }
-  return LexResult{std::move(tokens_), std::move(diagnostics_), storage_};
+  return LexResult{std::move(tokens_), diagnostics_.takeVector()};
 }
 
 LexResult tokenize(std::string_view source, std::string_view filename) {
   Lexer lexer(source, filename);
+  return lexer.tokenize();
+}
+
+LexResult tokenize(SourceText&& source, std::string_view filename) {
+  Lexer lexer(std::move(source), filename);
   return lexer.tokenize();
 }
 

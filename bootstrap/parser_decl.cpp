@@ -50,8 +50,7 @@ Attributes Parser::parseAttrs() {
 List<Param> Parser::parseParamList() {
   expect(tkLParen, "expected '('");
   ListBuilder<Param> params(*this);
-  while (!check(tkRParen) && !isAtEnd()) {
-    int64_t start = pos;
+  readListElements(tkRParen, [&] {
     Param param;
     param.loc = currentLoc();
     if (check(tkDotDotDot)) {
@@ -72,9 +71,8 @@ List<Param> Parser::parseParamList() {
       }
     }
     params.push(param);
-    if (check(tkComma)) advance();
-    if (pos == start) advance();
-  }
+    if (check(tkComma)) skip();
+  });
   expect(tkRParen, "expected ')' to close parameter list");
   return params.finish();
 }
@@ -229,8 +227,7 @@ Decl* Parser::parseEnumDecl(bool isPub) {
       advance();
       ListBuilder<TypeExpr*> positional(*this);
       ListBuilder<NameTypePair> named(*this);
-      while (!check(tkRParen) && !isAtEnd()) {
-        int64_t elementStart = pos;
+      readListElements(tkRParen, [&] {
         if (check(tkIdent) && peek(1) == tkColon) {
           NameTypePair field;
           field.name = text(advance());
@@ -241,9 +238,8 @@ Decl* Parser::parseEnumDecl(bool isPub) {
           TypeExpr* type = parseType();
           positional.push(type);
         }
-        if (check(tkComma)) advance();
-        if (pos == elementStart) advance();
-      }
+        if (check(tkComma)) skip();
+      });
       expect(tkRParen, "expected ')' to close variant");
       variant.payloadTypes = positional.finish();
       variant.namedFields = named.finish();
@@ -269,17 +265,15 @@ Decl* Parser::parseUnionDecl(bool isPub) {
   d->declUnionName() = text(expect(tkIdent, "expected union name"));
   expect(tkLBrace, "expected '{' to start union body");
   ListBuilder<UnionField> fields(*this);
-  while (!check(tkRBrace) && !isAtEnd()) {
-    int64_t start = pos;
+  readListElements(tkRBrace, [&] {
     UnionField field;
     field.loc = currentLoc();
     field.name = text(expect(tkIdent, "expected field name"));
     expect(tkColon, "expected ':' after field name");
     field.type = parseType();
-    if (check(tkSemicolon)) advance();
+    if (check(tkSemicolon)) skip();
     fields.push(field);
-    if (pos == start) advance();
-  }
+  });
   expect(tkRBrace, "expected '}' to close union");
   d->declUnionFields() = fields.finish();
   return d;
@@ -426,12 +420,10 @@ Decl* Parser::parseUseDecl(const Attributes& /*attributes*/) {
       advance();  // the `{`
       kind = ukMulti;
       ListBuilder<Name> names(*this);
-      while (!check(tkRBrace) && !isAtEnd()) {
-        int64_t start = pos;
+      readListElements(tkRBrace, [&] {
         names.push(text(expect(tkIdent, "expected name in multi-import")));
-        if (check(tkComma)) advance();
-        if (pos == start) advance();
-      }
+        if (check(tkComma)) skip();
+      });
       expect(tkRBrace, "expected '}' to close multi-import");
       d->declUseNames() = names.finish();
     }

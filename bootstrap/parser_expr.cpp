@@ -1,5 +1,7 @@
 // Expressions: the precedence ladder, prefix forms, postfix and primary forms, struct literals,
 // match expressions and the generic-arguments lookahead.
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 
@@ -33,63 +35,41 @@ namespace jix::JIX_NS {
 //            | "[" exprs "]" | matchExpr | "#line" | "#column" | "#file" | "#function" | "#date"
 //            | "#time" | "#module"
 //
-// Every two-operand level except the range is one left-associative fold; the table below is the
-// one place that says which operators a level takes and whether it skips newlines. Every node a
-// level builds carries the location of the token the level started on.
+// Every two-operand level except the range is one left-associative fold. They are read by one
+// loop (parseBinary) that climbs the levels by the operators' binding, which builds the same tree
+// as one function per level calling the next tighter one, without walking every level for every
+// operand. The table below is the one place that says which operators a level takes; only "&&"
+// and "||" skip newlines. Every node carries the location of the token its leftmost operand starts
+// at, which is where each level of the ladder starts.
 
 namespace {
 
-// One two-operand level: its operators, whether it skips newlines, and the next tighter level
-// that reads its operands.
-struct BinaryLevel {
-  TokenKind ops[4];
-  int count;
-  bool skipsNewlines;  // only "&&" and "||": an expression may go on past a line break there
-  Expr* (Parser::*operand)();
+// ORDER: loosest first.
+enum LevelIndex {
+  lvOr, lvAnd, lvBitOr, lvBitXor, lvBitAnd, lvEquality, lvRange, lvComparison, lvShift, lvAdd, lvMul, lvExp,
+  kLevelCount
 };
 
-enum LevelIndex { lvOr, lvAnd, lvBitOr, lvBitXor, lvBitAnd, lvEquality, lvComparison, lvShift, lvAdd, lvMul, lvExp };
+constexpr int kNoLevel = -1;
 
-// The two-operand levels, loosest first. The range level sits between equality and comparison
-// but is no fold (it takes one operator at most), so it has no row here.
-constexpr BinaryLevel kLevels[] = {
-    /* lvOr         */ {{tkPipePipe}, 1, true, &Parser::parseAnd},
-    /* lvAnd        */ {{tkAmpAmp}, 1, true, &Parser::parseBitOr},
-    /* lvBitOr      */ {{tkPipe}, 1, false, &Parser::parseBitXor},
-    /* lvBitXor     */ {{tkCaret}, 1, false, &Parser::parseBitAnd},
-    /* lvBitAnd     */ {{tkAmp}, 1, false, &Parser::parseEquality},
-    /* lvEquality   */ {{tkEqEq, tkBangEq}, 2, false, &Parser::parseRange},
-    /* lvComparison */ {{tkLt, tkLtEq, tkGt, tkGtEq}, 4, false, &Parser::parseShift},
-    /* lvShift      */ {{tkShl, tkShr}, 2, false, &Parser::parseAdd},
-    /* lvAdd        */ {{tkPlus, tkMinus}, 2, false, &Parser::parseMul},
-    /* lvMul        */ {{tkStar, tkSlash, tkPercent}, 3, false, &Parser::parseExp},
-    /* lvExp        */ {{tkStarStar}, 1, false, &Parser::parseUnary},
-};
-static_assert(std::size(kLevels) == lvExp + 1);
-
-bool isLevelOp(const BinaryLevel& level, TokenKind kind) {
-  for (int i = 0; i < level.count; ++i) {
-    if (level.ops[i] == kind) return true;
-  }
-  return false;
-}
-
-// level = operand { op operand }, folded to the left. Each pass consumes its operator before
-// reading the next operand, so the loop always progresses.
-Expr* parseLeftAssoc(Parser& p, LevelIndex index) {
-  const BinaryLevel& level = kLevels[index];
-  SourceLocation loc = p.currentLoc();
-  Expr* left = (p.*level.operand)();
-  if (level.skipsNewlines) p.skipNewlines();
-  while (isLevelOp(level, p.at().kind)) {
-    TokenKind op = p.advance().kind;
-    if (level.skipsNewlines) p.skipNewlines();
-    Expr* right = (p.*level.operand)();
-    left = newBinaryExpr(p.arena, op, left, right, loc);
-    if (level.skipsNewlines) p.skipNewlines();
-  }
-  return left;
-}
+// The level of each two-operand operator; kNoLevel for every other token.
+constexpr std::array<int8_t, 256> kBinaryLevel = [] {
+  std::array<int8_t, 256> t{};
+  for (auto& v : t) v = kNoLevel;
+  t[tkPipePipe] = lvOr;
+  t[tkAmpAmp] = lvAnd;
+  t[tkPipe] = lvBitOr;
+  t[tkCaret] = lvBitXor;
+  t[tkAmp] = lvBitAnd;
+  t[tkEqEq] = t[tkBangEq] = lvEquality;
+  t[tkDotDot] = t[tkDotDotEq] = lvRange;  // at most one: a..b..c leaves the second ".."
+  t[tkLt] = t[tkLtEq] = t[tkGt] = t[tkGtEq] = lvComparison;
+  t[tkShl] = t[tkShr] = lvShift;
+  t[tkPlus] = t[tkMinus] = lvAdd;
+  t[tkStar] = t[tkSlash] = t[tkPercent] = lvMul;
+  t[tkStarStar] = lvExp;
+  return t;
+}();
 
 bool isAssignOp(TokenKind kind) {
   switch (kind) {
@@ -165,7 +145,7 @@ Expr* missingOperand(Parser& p) {
   SourceLocation loc = p.currentLoc();
   p.emitError(loc, "expected expression");
   p.advance();  // whatever it is; past the end-of-file token nothing moves
-  return newLiteralExpr(p.arena, Token{tkIntLit, "0", loc});
+  return newLiteralExprInPlace(p.arena, Token{tkIntLit, "0", loc});
 }
 
 // matchExpr = "match" expr "{" { matchArm } "}"
@@ -212,8 +192,9 @@ Expr* Parser::parseExpr() {
 Expr* Parser::parseAssign() {
   SourceLocation loc = currentLoc();
   Expr* target = parseTernary();
-  if (!isAssignOp(at().kind)) return target;
-  TokenKind op = advance().kind;
+  if (!isAssignOp(kind())) return target;
+  TokenKind op = kind();
+  skip();
   Expr* value = parseExpr();
   Expr* e = arena.newExpr(ekAssign, loc);
   e->exprAssignOp() = op;
@@ -241,55 +222,88 @@ Expr* Parser::parseTernary() {
   return e;
 }
 
+// The two-operand levels from minLevel to the tightest:
+//   left = unary; then, while an operator follows that the levels still open take, fold it with
+//   its right operand, which is read from the next tighter level (from the comparisons for the
+//   range).
+// An operator of a level is taken only after operands of tighter levels (leftLevel says how tight
+// the left operand is): so after a range no second range follows, and a newline skipped at the
+// "&&" / "||" levels leaves only "&&" and "||" to take.
+Expr* Parser::parseBinary(int minLevel) {
+  SourceLocation loc = currentLoc();
+  Expr* left = parseUnary();
+  int leftLevel = kLevelCount;
+  for (;;) {
+    int level = kBinaryLevel[kind()];
+    if (level >= lvBitOr && level >= minLevel && (level < leftLevel || (level == leftLevel && level != lvRange))) {
+      TokenKind op = kind();
+      skip();
+      if (level == lvRange) {
+        Expr* hi = parseBinary(lvComparison);
+        Expr* e = arena.newExpr(ekRange, loc);
+        e->exprRangeLo() = left;
+        e->exprRangeHi() = hi;
+        e->exprRangeInclusive() = op == tkDotDotEq;
+        left = e;
+      } else {
+        Expr* right = level == lvExp ? parseUnary() : parseBinary(level + 1);
+        left = newBinaryExpr(arena, op, left, right, loc);
+      }
+      leftLevel = level;
+      continue;
+    }
+    if (minLevel > lvAnd) return left;
+    // The "&&" and "||" levels: newlines are skipped after each operand and after the operator.
+    skipNewlines();
+    level = kBinaryLevel[kind()];
+    if (!(level == lvAnd && leftLevel >= lvAnd) && !(level == lvOr && minLevel == lvOr)) return left;
+    TokenKind op = kind();
+    skip();
+    skipNewlines();
+    Expr* right = parseBinary(level + 1);
+    left = newBinaryExpr(arena, op, left, right, loc);
+    leftLevel = level;
+  }
+}
+
 // or = and { "||" and }
-Expr* Parser::parseOr() { return parseLeftAssoc(*this, lvOr); }
+Expr* Parser::parseOr() { return parseBinary(lvOr); }
 
 // and = bitOr { "&&" bitOr }
-Expr* Parser::parseAnd() { return parseLeftAssoc(*this, lvAnd); }
+Expr* Parser::parseAnd() { return parseBinary(lvAnd); }
 
 // bitOr = bitXor { "|" bitXor }
-Expr* Parser::parseBitOr() { return parseLeftAssoc(*this, lvBitOr); }
+Expr* Parser::parseBitOr() { return parseBinary(lvBitOr); }
 
 // bitXor = bitAnd { "^" bitAnd }
-Expr* Parser::parseBitXor() { return parseLeftAssoc(*this, lvBitXor); }
+Expr* Parser::parseBitXor() { return parseBinary(lvBitXor); }
 
 // bitAnd = equality { "&" equality }
-Expr* Parser::parseBitAnd() { return parseLeftAssoc(*this, lvBitAnd); }
+Expr* Parser::parseBitAnd() { return parseBinary(lvBitAnd); }
 
 // equality = range { ( "==" | "!=" ) range }
-Expr* Parser::parseEquality() { return parseLeftAssoc(*this, lvEquality); }
+Expr* Parser::parseEquality() { return parseBinary(lvEquality); }
 
 // range = comparison [ ( ".." | "..=" ) comparison ]
 // One range operator at most: in a..b..c the second ".." is left for the caller, and nothing
 // above this level takes it.
-Expr* Parser::parseRange() {
-  SourceLocation loc = currentLoc();
-  Expr* lo = parseComparison();
-  if (!check(tkDotDot) && !check(tkDotDotEq)) return lo;
-  bool inclusive = advance().kind == tkDotDotEq;
-  Expr* hi = parseComparison();
-  Expr* e = arena.newExpr(ekRange, loc);
-  e->exprRangeLo() = lo;
-  e->exprRangeHi() = hi;
-  e->exprRangeInclusive() = inclusive;
-  return e;
-}
+Expr* Parser::parseRange() { return parseBinary(lvRange); }
 
 // comparison = shift { ( "<" | "<=" | ">" | ">=" ) shift }
-Expr* Parser::parseComparison() { return parseLeftAssoc(*this, lvComparison); }
+Expr* Parser::parseComparison() { return parseBinary(lvComparison); }
 
 // shift = add { ( "<<" | ">>" ) add }
-Expr* Parser::parseShift() { return parseLeftAssoc(*this, lvShift); }
+Expr* Parser::parseShift() { return parseBinary(lvShift); }
 
 // add = mul { ( "+" | "-" ) mul }
-Expr* Parser::parseAdd() { return parseLeftAssoc(*this, lvAdd); }
+Expr* Parser::parseAdd() { return parseBinary(lvAdd); }
 
 // mul = exp { ( "*" | "/" | "%" ) exp }
-Expr* Parser::parseMul() { return parseLeftAssoc(*this, lvMul); }
+Expr* Parser::parseMul() { return parseBinary(lvMul); }
 
 // exp = unary { "**" unary }
 // Left-associative, with prefix-level operands on both sides, so a ** -b is accepted.
-Expr* Parser::parseExp() { return parseLeftAssoc(*this, lvExp); }
+Expr* Parser::parseExp() { return parseBinary(lvExp); }
 
 // unary = ( "-" | "*" | "&" [ "mut" ] | "~" | "!" ) unary     struct literals off in the operand
 //       | ( "++" | "--" ) unary
@@ -298,13 +312,14 @@ Expr* Parser::parseExp() { return parseLeftAssoc(*this, lvExp); }
 Expr* Parser::parseUnary() {
   DepthGuard guard{*this};
   SourceLocation loc = currentLoc();
-  switch (at().kind) {
+  switch (kind()) {
     case tkMinus:
     case tkStar:
     case tkAmp:
     case tkTilde:
     case tkBang: {
-      TokenKind op = advance().kind;
+      TokenKind op = kind();
+      skip();
       // &mut x reads like &x: the mut is recorded nowhere.
       if (op == tkAmp && check(tkMut)) advance();
       // -V { ... } and &Point { ... } take only the name: the brace is left unread.
@@ -319,7 +334,8 @@ Expr* Parser::parseUnary() {
     }
     case tkPlusPlus:
     case tkMinusMinus: {
-      TokenKind op = advance().kind;
+      TokenKind op = kind();
+      skip();
       Expr* operand = parseUnary();
       Expr* e = arena.newExpr(ekUnary, loc);
       e->exprUnaryOp() = op;
@@ -358,7 +374,7 @@ Expr* Parser::parsePostfix() {
   for (;;) {
     SourceLocation loc = currentLoc();
     Expr* next = nullptr;
-    switch (at().kind) {
+    switch (kind()) {
       case tkLParen: {
         advance();
         ListBuilder<Expr*> args(*this);
@@ -419,7 +435,8 @@ Expr* Parser::parsePostfix() {
       case tkPlusPlus:
       case tkMinusMinus:
         next = arena.newExpr(ekPostfix, loc);
-        next->exprPostfixOp() = advance().kind;
+        next->exprPostfixOp() = kind();
+        skip();
         next->exprPostfixOperand() = e;
         break;
       case tkAs: {
@@ -444,13 +461,11 @@ Expr* Parser::parsePostfix() {
         if (e->kind != ekIdent || !isTypeArgListAhead()) return e;
         advance();
         ListBuilder<TypeExpr*> types(*this);
-        while (!check(tkGt) && !isAtEnd()) {
-          int64_t start = pos;
+        // A type consumes nothing where none starts: that token is skipped, the error type kept.
+        readListElements(tkGt, [&] {
           types.push(parseType());
-          if (check(tkComma)) advance();
-          // A type consumes nothing where none starts: skip that token, keep the error type.
-          if (pos == start) advance();
-        }
+          if (check(tkComma)) skip();
+        });
         expect(tkGt, "expected '>' to close type arguments");
         next = arena.newExpr(ekGenericCall, loc);
         next->exprGenericCallee() = e->exprIdent();
@@ -474,14 +489,14 @@ Expr* Parser::parsePostfix() {
 Expr* Parser::parsePrimary() {
   DepthGuard guard{*this};
   SourceLocation loc = currentLoc();
-  switch (at().kind) {
+  switch (kind()) {
     // literal
     case tkIntLit:
     case tkFloatLit:
     case tkStringLit:
     case tkCharLit:
     case tkBoolLit:
-      return newLiteralExpr(arena, advance());
+      return newLiteralExprInPlace(arena, advance());
 
     // ident | path = ident "::" ident { "::" ident }
     case tkIdent: {
@@ -501,7 +516,7 @@ Expr* Parser::parsePrimary() {
 
     case tkNull:
       advance();
-      return newLiteralExpr(arena, Token{tkNull, "null", loc});
+      return newLiteralExprInPlace(arena, Token{tkNull, "null", loc});
 
     case tkSelf:
       advance();
@@ -597,7 +612,8 @@ Expr* Parser::parsePrimary() {
     case tkHashTime:
     case tkHashModule: {
       Expr* e = arena.newExpr(ekIntrinsic, loc);
-      e->exprIntrinsic() = static_cast<IntrinsicKind>(advance().kind - tkHashLine);
+      e->exprIntrinsic() = static_cast<IntrinsicKind>(kind() - tkHashLine);
+      skip();
       return e;
     }
 
@@ -621,7 +637,7 @@ Expr* Parser::parsePrimary() {
 // arguments when its matching ">" comes before any "{", ";", newline or the end of input.
 bool Parser::isTypeArgListAhead() const {
   if (!check(tkLt)) return false;
-  return pos >= 0 && pos < static_cast<int64_t>(tokens.size()) && typeArgListAhead_[static_cast<size_t>(pos)] != 0;
+  return std::binary_search(typeArgListAhead_.begin(), typeArgListAhead_.end(), static_cast<uint32_t>(pos));
 }
 
 }  // namespace jix::JIX_NS

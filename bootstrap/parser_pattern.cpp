@@ -49,14 +49,14 @@ Pattern* Parser::parsePrimaryPattern() {
   DepthGuard guard{*this};
   SourceLocation loc = currentLoc();
 
-  switch (at().kind) {
+  switch (kind()) {
     case tkIntLit:
     case tkFloatLit:
     case tkStringLit:
     case tkCharLit:
     case tkBoolLit: {
       Pattern* literal = arena.newPattern(pkLiteral, loc);
-      literal->patLiteral() = arena.copyToken(advance());
+      literal->patLiteral() = advance();
       return literal;
     }
 
@@ -70,12 +70,10 @@ Pattern* Parser::parsePrimaryPattern() {
     case tkLParen: {
       advance();
       ListBuilder<Pattern*> elements(*this);
-      while (!check(tkRParen) && !isAtEnd()) {
-        int64_t start = pos;
+      readListElements(tkRParen, [&] {
         elements.push(parsePattern());
-        if (check(tkComma)) advance();
-        if (pos == start) advance();  // progress
-      }
+        if (check(tkComma)) skip();
+      });
       expect(tkRParen, "expected ')' to close tuple pattern");
       Pattern* tuple = arena.newPattern(pkTuple, loc);
       tuple->patTupleElements() = elements.finish();
@@ -105,18 +103,16 @@ Pattern* Parser::parsePrimaryPattern() {
       advance();
       ListBuilder<Pattern*> args(*this);
       ListBuilder<FieldPattern> named(*this);
-      while (!check(tkRParen) && !isAtEnd()) {
-        int64_t start = pos;
+      readListElements(tkRParen, [&] {
         if (check(tkIdent) && peek(1) == tkColon) {
           Name field = text(advance());
-          advance();
+          skip();
           named.push(FieldPattern{field, parsePattern()});
         } else {
           args.push(parsePattern());
         }
-        if (check(tkComma)) advance();
-        if (pos == start) advance();  // progress
-      }
+        if (check(tkComma)) skip();
+      });
       expect(tkRParen, "expected ')' to close enum pattern");
       variant->patEnumArgs() = args.finish();
       variant->patEnumNamed() = named.finish();
@@ -127,15 +123,13 @@ Pattern* Parser::parsePrimaryPattern() {
   if (check(tkLBrace)) {
     advance();
     ListBuilder<FieldPattern> fields(*this);
-    while (!check(tkRBrace) && !isAtEnd()) {
-      int64_t start = pos;
+    readListElements(tkRBrace, [&] {
       // A missing field name takes the text of the token found, which stays in the input.
       Name field = text(expect(tkIdent, "expected field name in struct pattern"));
       expect(tkColon, "expected ':' after field name in pattern");
       fields.push(FieldPattern{field, parsePattern()});
-      if (check(tkComma)) advance();
-      if (pos == start) advance();  // progress
-    }
+      if (check(tkComma)) skip();
+    });
     expect(tkRBrace, "expected '}' to close struct pattern");
     Pattern* record = arena.newPattern(pkStruct, loc);
     record->patStructName() = name;
@@ -148,12 +142,10 @@ Pattern* Parser::parsePrimaryPattern() {
     // `:` as a missing pattern.
     advance();
     ListBuilder<Pattern*> args(*this);
-    while (!check(tkRParen) && !isAtEnd()) {
-      int64_t start = pos;
+    readListElements(tkRParen, [&] {
       args.push(parsePattern());
-      if (check(tkComma)) advance();
-      if (pos == start) advance();  // progress
-    }
+      if (check(tkComma)) skip();
+    });
     expect(tkRParen, "expected ')' to close pattern");
     Pattern* variant = arena.newPattern(pkEnum, loc);
     variant->patEnumPath() = arena.copyList(std::span<const Name>(&name, 1));

@@ -166,7 +166,7 @@ Stmt* parseDiscardStmt(Parser& p, SourceLocation loc) {
   if (!p.check(tkSemicolon) && !p.check(tkRBrace) && !p.check(tkNewline)) {
     s->stmtExpr() = p.parseExpr();
   } else {
-    s->stmtExpr() = newLiteralExpr(p.arena, Token{tkIntLit, "0", loc});
+    s->stmtExpr() = newLiteralExprInPlace(p.arena, Token{tkIntLit, "0", loc});
   }
   takeSemicolon(p);
   return s;
@@ -243,7 +243,7 @@ Block* Parser::parseBlock() {
 Stmt* Parser::parseStmt() {
   DepthGuard guard{*this};
   SourceLocation loc = currentLoc();
-  switch (at().kind) {
+  switch (kind()) {
     case tkLet:
     case tkVar:
       return parseLetStmt(*this, loc);
@@ -273,7 +273,7 @@ Stmt* Parser::parseStmt() {
     case tkHashEmit:
       return parseEmitStmt(*this, loc);
     default:
-      return isDeclarationKeyword(at().kind) ? parseDeclStmt(*this, loc) : parseExprStmt(*this, loc);
+      return isDeclarationKeyword(kind()) ? parseDeclStmt(*this, loc) : parseExprStmt(*this, loc);
   }
 }
 

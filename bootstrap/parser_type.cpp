@@ -76,19 +76,17 @@ TypeExpr* Parser::parseBaseType() {
   DepthGuard guard{*this};
   SourceLocation loc = currentLoc();
 
-  switch (at().kind) {
+  switch (kind()) {
     case tkIdent: {
       TypeExpr* named = arena.newTypeExpr(tekNamed, loc);
       named->typeName() = text(advance());
       if (!check(tkLt)) return named;
       advance();
       ListBuilder<TypeExpr*> args(*this);
-      while (!check(tkGt) && !isAtEnd()) {
-        int64_t start = pos;
+      readListElements(tkGt, [&] {
         args.push(parseType());
-        if (check(tkComma)) advance();
-        if (pos == start) advance();  // progress: skip the token no argument started at
-      }
+        if (check(tkComma)) skip();
+      });
       expect(tkGt, "expected '>' to close type arguments");
       named->typeArgs() = args.finish();
       return named;
@@ -96,9 +94,9 @@ TypeExpr* Parser::parseBaseType() {
 
     case tkOwn:
     case tkStar: {
-      TypeExprKind kind = at().kind == tkOwn ? tekOwn : tekPointer;
-      advance();
-      TypeExpr* pointer = arena.newTypeExpr(kind, loc);
+      TypeExprKind pointerKind = kind() == tkOwn ? tekOwn : tekPointer;
+      skip();
+      TypeExpr* pointer = arena.newTypeExpr(pointerKind, loc);
       pointer->pointerPointee() = parseBaseType();
       return pointer;
     }
@@ -130,12 +128,10 @@ TypeExpr* Parser::parseBaseType() {
     case tkLParen: {
       advance();
       ListBuilder<TypeExpr*> elements(*this);
-      while (!check(tkRParen) && !isAtEnd()) {
-        int64_t start = pos;
+      readListElements(tkRParen, [&] {
         elements.push(parseType());
-        if (check(tkComma)) advance();
-        if (pos == start) advance();  // progress: skip the token no element started at
-      }
+        if (check(tkComma)) skip();
+      });
       expect(tkRParen, "expected ')' to close tuple type");
       TypeExpr* tuple = arena.newTypeExpr(tekTuple, loc);
       tuple->tupleElements() = elements.finish();
@@ -158,8 +154,7 @@ List<TypeParam> Parser::parseTypeParams() {
   if (!check(tkLt)) return {};
   advance();
   ListBuilder<TypeParam> params(*this);
-  while (!check(tkGt) && !isAtEnd()) {
-    int64_t start = pos;
+  readListElements(tkGt, [&] {
     TypeParam param;
     if (check(tkIdent)) {
       param.name = text(advance());
@@ -186,9 +181,8 @@ List<TypeParam> Parser::parseTypeParams() {
     }
 
     params.push(param);
-    if (check(tkComma)) advance();
-    if (pos == start) advance();  // progress: skip the token no parameter started at
-  }
+    if (check(tkComma)) skip();
+  });
   expect(tkGt, "expected '>' to close type parameters");
   return params.finish();
 }

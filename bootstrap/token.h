@@ -5,34 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "diagnostic.h"
 #include "level.h"
 
-namespace jix {
-
-// A position in the source text. Every byte advances the column by one; a newline byte starts the
-// next line. The lexer never makes the all-zero location: only the parser's end-of-file token read
-// past the end of the token list carries it.
-struct SourceLocation {
-  uint32_t line = 0;
-  uint32_t column = 0;
-  uint32_t offset = 0;  // 0-based byte index, truncated to 32 bits
-
-  friend bool operator==(const SourceLocation&, const SourceLocation&) = default;
-};
-
-enum class Severity : uint8_t { sevError = 1 };
-inline constexpr Severity sevError = Severity::sevError;
-
-// One record serves the lexer, the parser and the analyser.
-struct Diagnostic {
-  Severity severity = sevError;
-  SourceLocation loc;
-  std::string message;
-
-  friend bool operator==(const Diagnostic&, const Diagnostic&) = default;
-};
-
-}  // namespace jix
 
 namespace jix::JIX_NS {
 

@@ -7,7 +7,7 @@ namespace jix::JIX_NS::testing {
 namespace {
 
 LEVEL_TEST(ParserCore, EmptyInputs) {
-  ParseResult none = parse({}, "empty.jix");
+  ParseResult none = parse(std::vector<Token>{}, "empty.jix");
   EXPECT_EQ(none.module->name, "empty.jix");
   EXPECT_TRUE(none.module->path.empty());
   EXPECT_TRUE(none.module->items.empty());

@@ -4,7 +4,9 @@
 
 namespace jix::JIX_NS::testing {
 
-std::vector<std::string> formatDiagnostics(const std::vector<Diagnostic>& diagnostics) {
+namespace {
+template <class Diagnostics>
+std::vector<std::string> formatAll(const Diagnostics& diagnostics) {
   std::vector<std::string> out;
   out.reserve(diagnostics.size());
   for (const Diagnostic& d : diagnostics) {
@@ -12,6 +14,10 @@ std::vector<std::string> formatDiagnostics(const std::vector<Diagnostic>& diagno
   }
   return out;
 }
+}  // namespace
+
+std::vector<std::string> formatDiagnostics(const std::vector<Diagnostic>& diagnostics) { return formatAll(diagnostics); }
+std::vector<std::string> formatDiagnostics(const ChunkedList<Diagnostic>& diagnostics) { return formatAll(diagnostics); }
 
 namespace {
 
