@@ -73,9 +73,9 @@ char* AstArena::newBlock(size_t bytes) {
   return block;
 }
 
-void* AstArena::allocate(size_t size, size_t align) {
+void* AstArena::allocateSlow(size_t size, size_t align) {
   size_t pad = (align - (reinterpret_cast<uintptr_t>(cur_) & (align - 1))) & (align - 1);
-  if (cur_ == nullptr || pad + size > left_) [[unlikely]] {
+  if (cur_ == nullptr || pad + size > left_) {
     // Large requests get a block of their own so the current block keeps its room.
     if (size + align > nextBlock_ / 4) {
       char* block = newBlock(size + align);

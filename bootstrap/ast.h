@@ -396,7 +396,16 @@ class AstArena {
   AstArena& operator=(const AstArena&) = delete;
   ~AstArena();
 
-  void* allocate(size_t size, size_t align);
+  void* allocate(size_t size, size_t align) {
+    const uintptr_t at = (reinterpret_cast<uintptr_t>(cur_) + (align - 1)) & ~(uintptr_t{align} - 1);
+    const size_t taken = at + size - reinterpret_cast<uintptr_t>(cur_);
+    if (taken > left_ || cur_ == nullptr) [[unlikely]]
+      return allocateSlow(size, align);
+    cur_ += taken;
+    left_ -= taken;
+    used_ += size;
+    return reinterpret_cast<void*>(at);
+  }
 
   template <class T, class... Args>
   T* make(Args&&... args) {
@@ -468,6 +477,7 @@ class AstArena {
     return static_cast<size_t>(kind) < N ? header + payloadSize[kind] : sizeof(Node);
   }
   char* newBlock(size_t bytes);
+  void* allocateSlow(size_t size, size_t align);
 
   // Blocks double from kFirstBlock up to kMaxBlock, so a large tree takes few large blocks (which
   // get huge pages) and a small one a single small block.

@@ -67,6 +67,8 @@ enum : uint8_t {
   kBinDigit = 1 << 5,
   // Bytes that end a plain run inside a double-quoted string.
   kStringStop = 1 << 6,
+  // Blank, tab and carriage return: skipped between tokens.
+  kBlank = 1 << 7,
 };
 
 constexpr std::array<uint8_t, 256> kByteClass = [] {
@@ -83,6 +85,9 @@ constexpr std::array<uint8_t, 256> kByteClass = [] {
   t['"'] |= kStringStop;
   t['\\'] |= kStringStop;
   t['\n'] |= kStringStop;
+  t[' '] |= kBlank;
+  t['\t'] |= kBlank;
+  t['\r'] |= kBlank;
   return t;
 }();
 
@@ -232,8 +237,11 @@ void Lexer::skipBlockComment() {
 void Lexer::skipWhitespace() {
   while (!isAtEnd()) {
     char c = peek(0);
-    if (c == ' ' || c == '\t' || c == '\r') {
-      advanceRun(1);
+    if (hasClass(c, kBlank)) {
+      // A run of blanks at once; the NUL padding ends it at the end of the input.
+      int64_t end = pos_ + 1;
+      while (hasClass(src_[end], kBlank)) ++end;
+      advanceRun(end - pos_);
     } else if (c == '/' && peek(1) == '/') {
       skipLineComment();
     } else if (c == '/' && peek(1) == '*') {

@@ -63,7 +63,8 @@ class Parser {
   TokenKind kindAt(int64_t i) const {
     return i >= 0 && i < size_ ? packed_[i].kind() : tkEof;
   }
-  TokenKind peek(int64_t n) const { return n >= -pos ? kindAt(pos + n) : tkEof; }  // n tokens after the current one
+  // The kind n tokens after the current one (before it for a negative n); tkEof outside the list.
+  TokenKind peek(int64_t n) const { return n >= -pos && n < size_ - pos ? packed_[pos + n].kind() : tkEof; }
   TokenKind kind() const { return kindAt(pos); }
   Token at() const { return pos < size_ ? tokens[static_cast<size_t>(pos)] : zeroEof(); }  // the zeroed end-of-file token past the end
   bool check(TokenKind kind) const { return kindAt(pos) == kind; }

@@ -85,7 +85,7 @@ Decl* Parser::parseFuncDecl(bool isPub, const Attributes& attributes, bool isCon
   expect(tkFunc, "expected 'func'");
   d->isPub = isPub;
   if (attributes.checked) {
-    const Name checked[] = {arena.copyText("Checked")};
+    const Name checked[] = {"Checked"};
     d->attributes = arena.copyList(std::span<const Name>(checked));
   }
   d->declFuncConst() = isConst;

@@ -500,10 +500,15 @@ Expr* Parser::parsePrimary() {
 
     // ident | path = ident "::" ident { "::" ident }
     case tkIdent: {
-      Token first = advance();
-      if (!check(tkColonColon)) return newIdentExpr(arena, first.text, loc);
+      Name first = tokens.text(static_cast<size_t>(pos));
+      skip();
+      if (!check(tkColonColon)) {
+        Expr* e = arena.newExpr(ekIdent, loc);
+        e->exprIdent() = first;
+        return e;
+      }
       ListBuilder<Name> segments(*this);
-      segments.push(text(first));
+      segments.push(first);
       while (check(tkColonColon)) {
         advance();
         // On failure the segment is the text of the token found, which stays in the input.

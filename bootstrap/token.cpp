@@ -63,10 +63,20 @@ static_assert(kKeywordTable.maxProbe <= 2, "keyword hash clusters too much; adju
 constexpr size_t kMinKeywordLength = 2;   // "if", "do", "in", "as", "is"
 constexpr size_t kMaxKeywordLength = 13;  // "static_assert"
 
+// For each length, the first bytes that some word of the table of that length starts with (all
+// are lower-case letters): most identifiers are turned away by this one test.
+constexpr std::array<uint32_t, kMaxKeywordLength + 1> kFirstLetters = [] {
+  std::array<uint32_t, kMaxKeywordLength + 1> t{};
+  for (const KeywordEntry& k : kKeywords) t[k.text.size()] |= uint32_t{1} << (k.text[0] - 'a');
+  return t;
+}();
+
 }  // namespace
 
 TokenKind keywordKind(std::string_view text) {
   if (text.size() < kMinKeywordLength || text.size() > kMaxKeywordLength) return tkIdent;
+  const unsigned first = static_cast<unsigned char>(text[0]) - 'a';
+  if (first >= 26 || (kFirstLetters[text.size()] & (uint32_t{1} << first)) == 0) return tkIdent;
   size_t h = keywordHash(text);
   for (int probe = 0; probe <= kKeywordTable.maxProbe; ++probe) {
     int16_t i = kKeywordTable.slot[h];

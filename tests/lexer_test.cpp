@@ -483,6 +483,25 @@ LEVEL_TEST(Lexer, CursorNeverReadsPastTheEnd) {
   EXPECT_EQ(lexer.currentLocation(), (SourceLocation{2, 1, 2}));
 }
 
+// Every distance is safe: before the start and past the end both read as NUL, other places read
+// the byte that stands there (under the sanitizers a stray read would stop the test).
+LEVEL_TEST(Lexer, PeekIsSafeForEveryDistance) {
+  Lexer fresh = initLexer(std::string("ab"), "test.jix");
+  for (int64_t n : {int64_t{-1}, int64_t{-2}, int64_t{-4096}, INT64_MIN, INT64_MAX, int64_t{2}, int64_t{3}}) {
+    EXPECT_EQ(fresh.peek(n), '\0') << n;
+  }
+  Lexer empty = initLexer(std::string(), "test.jix");
+  for (int64_t n : {int64_t{-1}, int64_t{0}, int64_t{1}, int64_t{8}, INT64_MIN, INT64_MAX}) EXPECT_EQ(empty.peek(n), '\0') << n;
+  Lexer moved = initLexer(std::string("abc"), "test.jix");
+  moved.advance();
+  moved.advance();
+  EXPECT_EQ(moved.peek(-1), 'b');
+  EXPECT_EQ(moved.peek(-2), 'a');
+  EXPECT_EQ(moved.peek(-3), '\0');
+  EXPECT_EQ(moved.peek(0), 'c');
+  EXPECT_EQ(moved.peek(1), '\0');
+}
+
 // Texts view the result's storage: they survive the caller's source and the LexResult they came
 // in, and decoded texts stay put however many follow (including one larger than any block).
 LEVEL_TEST(Lexer, TextsLiveAsLongAsTheStorage) {
