@@ -27,8 +27,9 @@ test-sanitize: build-sanitize/build.ninja
 
 test: test-default test-sanitize
 
+# Side-by-side timings and memory (bench/compare.sh; README, Performance). BENCH_ARGS passes options.
 bench: build
-	./build/bench/front_bench
+	bench/compare.sh $(BENCH_ARGS)
 
 clean:
 	rm -rf build build-sanitize

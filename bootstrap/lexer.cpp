@@ -91,6 +91,24 @@ constexpr std::array<uint8_t, 256> kByteClass = [] {
   return t;
 }();
 
+// The marks that are always a token of their own, by byte; tkEof for every other byte.
+constexpr std::array<TokenKind, 256> kSingleMark = [] {
+  std::array<TokenKind, 256> t{};
+  for (auto& k : t) k = tkEof;
+  t['('] = tkLParen;
+  t[')'] = tkRParen;
+  t['{'] = tkLBrace;
+  t['}'] = tkRBrace;
+  t['['] = tkLBracket;
+  t[']'] = tkRBracket;
+  t[','] = tkComma;
+  t[';'] = tkSemicolon;
+  t['?'] = tkQuestion;
+  t['@'] = tkAt;
+  t['~'] = tkTilde;
+  return t;
+}();
+
 inline bool hasClass(char c, uint8_t cls) {
   return (kByteClass[static_cast<unsigned char>(c)] & cls) != 0;
 }
@@ -317,7 +335,70 @@ Token Lexer::nextToken() {
 // in place rather than returned through memory; the public nextToken stays a separate function.
 [[gnu::flatten]] LexResult Lexer::tokenize() {
   tokens_.packed_.reserve(static_cast<size_t>((size_ - pos_) / kBytesPerTokenEstimate + 16));
+  // The commonest tokens (identifiers and keywords, newlines, the marks that never start a longer
+  // one, ":" and "=" with what may follow them, plain decimal integers) and the blanks before them
+  // are read right here and stored in place; everything else goes through nextToken, which makes
+  // the same tokens.
+  const bool inPlaceOffsets = size_ <= int64_t{UINT32_MAX};
   for (;;) {
+    if (inPlaceOffsets) {
+      char c = src_[pos_];
+      if (hasClass(c, kBlank)) {
+        int64_t end = pos_ + 1;
+        while (hasClass(src_[end], kBlank)) ++end;
+        advanceRun(end - pos_);
+        c = src_[pos_];
+      }
+      const uint32_t offset = static_cast<uint32_t>(pos_);
+      // A c followed by a digit may be a literal prefix (c8, c16, c32): left to nextToken.
+      if (hasClass(c, kIdentStart) && (c != 'c' || !isDecDigit(src_[pos_ + 1]))) {
+        int64_t end = pos_ + 1;
+        while (isIdentChar(src_[end])) ++end;  // stops at the NUL padding at the latest
+        const int64_t length = end - pos_;
+        if (length < PackedToken::kAsideText) {
+          const std::string_view text = sourceSlice(pos_, end);
+          const TokenKind kind = length == 1 && c == '_' ? tkUnderscore : keywordKind(text);
+          tokens_.packed_.push_back(PackedToken{offset, line_, kind | static_cast<uint32_t>(length << 8)});
+          advanceRun(length);
+          continue;
+        }
+      } else if (c == '\n') {
+        tokens_.packed_.push_back(PackedToken{offset, line_, tkNewline | (1u << 8)});
+        ++pos_;
+        newLine();
+        continue;
+      } else if (const TokenKind mark = kSingleMark[static_cast<unsigned char>(c)]; mark != tkEof) {
+        tokens_.packed_.push_back(PackedToken{offset, line_, mark | (1u << 8)});
+        advanceRun(1);
+        continue;
+      } else if (c == ':' || c == '=') {
+        const char next = src_[pos_ + 1];
+        TokenKind kind;
+        uint32_t length = 2;
+        if (c == ':') {
+          kind = next == ':' ? tkColonColon : (length = 1, tkColon);
+        } else {
+          kind = next == '=' ? tkEqEq : next == '>' ? tkFatArrow : (length = 1, tkAssign);
+        }
+        tokens_.packed_.push_back(PackedToken{offset, line_, kind | (length << 8)});
+        advanceRun(length);
+        continue;
+      } else if (isDecDigit(c)) {
+        // A plain decimal integer: digits not followed by a fraction, an exponent, a suffix or
+        // (after a leading 0) a base letter. Anything else is scanNumber's.
+        int64_t end = pos_ + 1;
+        while (isDecDigit(src_[end])) ++end;
+        const char after = src_[end];
+        const bool basePrefix = c == '0' && end == pos_ + 1 &&
+                                (after == 'x' || after == 'X' || after == 'b' || after == 'B' || after == 'o' || after == 'O');
+        if (!basePrefix && after != '.' && after != 'e' && after != 'E' && after != 'i' && after != 'u' && after != 'f' &&
+            end - pos_ < PackedToken::kAsideText) {
+          tokens_.packed_.push_back(PackedToken{offset, line_, tkIntLit | static_cast<uint32_t>((end - pos_) << 8)});
+          advanceRun(end - pos_);
+          continue;
+        }
+      }
+    }
     Token token = nextToken();
     append(token);
     if (token.kind == tkEof) break;
