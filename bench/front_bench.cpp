@@ -8,6 +8,7 @@
 
 #include "lexer.h"
 #include "parser.h"
+#include "sema.h"
 
 namespace {
 
@@ -241,5 +242,24 @@ void BM_ParseGeneratedSource(benchmark::State& state) {
                                                            benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ParseGeneratedSource)->Unit(benchmark::kMillisecond);
+
+// The analysis alone, on a fresh tree of that source per iteration (the tree is built outside the
+// timing, since the analysis writes into it).
+void BM_CheckGeneratedSource(benchmark::State& state) {
+  const std::string& source = parseBenchSource();
+  LexResult lexed = tokenize(source, "bench.jix");
+  size_t diagnostics = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ParseResult parsed = parse(lexed.tokens, "bench.jix");
+    state.ResumeTiming();
+    AnalysisResult analysed = analyzeFull(parsed.module);
+    diagnostics = analysed.diagnostics.size();
+    benchmark::DoNotOptimize(analysed.diagnostics.data());
+  }
+  state.counters["diagnostics"] = static_cast<double>(diagnostics);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));
+}
+BENCHMARK(BM_CheckGeneratedSource)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "lexer.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -90,6 +94,47 @@ constexpr std::array<uint8_t, 256> kByteClass = [] {
   t['\r'] |= kBlank;
   return t;
 }();
+
+// The length of the run of identifier bytes (or of blanks) at p, which the NUL padding ends at the
+// latest; sixteen bytes at a time, so the padding covers every load.
+inline int64_t identRunLength(const char* p) {
+#if defined(__SSE2__)
+  int64_t n = 0;
+  for (;;) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n));
+    const __m128i lower = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i letter = _mm_cmpeq_epi8(_mm_min_epu8(lower, _mm_set1_epi8(25)), lower);
+    const __m128i digitOff = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(digitOff, _mm_set1_epi8(9)), digitOff);
+    const __m128i underscore = _mm_cmpeq_epi8(v, _mm_set1_epi8('_'));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), underscore)));
+    if (mask != 0xFFFF) return n + __builtin_ctz(~mask);
+    n += 16;
+  }
+#else
+  int64_t n = 0;
+  while (hasClass(p[n], kIdentChar)) ++n;
+  return n;
+#endif
+}
+
+inline int64_t blankRunLength(const char* p) {
+#if defined(__SSE2__)
+  int64_t n = 0;
+  for (;;) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n));
+    const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+                                       _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(blank));
+    if (mask != 0xFFFF) return n + __builtin_ctz(~mask);
+    n += 16;
+  }
+#else
+  int64_t n = 0;
+  while (hasClass(p[n], kBlank)) ++n;
+  return n;
+#endif
+}
 
 // The marks that are always a token of their own, by byte; tkEof for every other byte.
 constexpr std::array<TokenKind, 256> kSingleMark = [] {
@@ -338,65 +383,81 @@ Token Lexer::nextToken() {
   // The commonest tokens (identifiers and keywords, newlines, the marks that never start a longer
   // one, ":" and "=" with what may follow them, plain decimal integers) and the blanks before them
   // are read right here and stored in place; everything else goes through nextToken, which makes
-  // the same tokens.
+  // the same tokens. The cursor lives in locals meanwhile, written back for nextToken.
   const bool inPlaceOffsets = size_ <= int64_t{UINT32_MAX};
+  GrowArray<PackedToken>& out = tokens_.packed_;
   for (;;) {
     if (inPlaceOffsets) {
-      char c = src_[pos_];
-      if (hasClass(c, kBlank)) {
-        int64_t end = pos_ + 1;
-        while (hasClass(src_[end], kBlank)) ++end;
-        advanceRun(end - pos_);
-        c = src_[pos_];
-      }
-      const uint32_t offset = static_cast<uint32_t>(pos_);
-      // A c followed by a digit may be a literal prefix (c8, c16, c32): left to nextToken.
-      if (hasClass(c, kIdentStart) && (c != 'c' || !isDecDigit(src_[pos_ + 1]))) {
-        int64_t end = pos_ + 1;
-        while (isIdentChar(src_[end])) ++end;  // stops at the NUL padding at the latest
-        const int64_t length = end - pos_;
-        if (length < PackedToken::kAsideText) {
-          const std::string_view text = sourceSlice(pos_, end);
-          const TokenKind kind = length == 1 && c == '_' ? tkUnderscore : keywordKind(text);
-          tokens_.packed_.push_back(PackedToken{offset, line_, kind | static_cast<uint32_t>(length << 8)});
-          advanceRun(length);
-          continue;
+      int64_t pos = pos_;
+      uint32_t column = column_;
+      const uint32_t line = line_;
+      bool handled = true;
+      while (handled) {
+        if (out.size() == out.capacity()) [[unlikely]]
+          out.reserve(out.capacity() * 2 + 16);
+        char c = src_[pos];
+        if (hasClass(c, kBlank)) {
+          const int64_t end = pos + blankRunLength(src_ + pos);
+          column += static_cast<uint32_t>(end - pos);
+          pos = end;
+          c = src_[pos];
         }
-      } else if (c == '\n') {
-        tokens_.packed_.push_back(PackedToken{offset, line_, tkNewline | (1u << 8)});
+        const uint32_t offset = static_cast<uint32_t>(pos);
+        // A c followed by a digit may be a literal prefix (c8, c16, c32): left to nextToken.
+        if (hasClass(c, kIdentStart) && (c != 'c' || !isDecDigit(src_[pos + 1]))) {
+          const int64_t length = identRunLength(src_ + pos);
+          if (length >= PackedToken::kAsideText) [[unlikely]] {
+            handled = false;
+            break;
+          }
+          const TokenKind kind = length == 1 && c == '_' ? tkUnderscore : keywordKind(sourceSlice(pos, pos + length));
+          out.appendUnchecked(PackedToken{offset, line, kind | static_cast<uint32_t>(length << 8)});
+          pos += length;
+          column += static_cast<uint32_t>(length);
+        } else if (const TokenKind mark = kSingleMark[static_cast<unsigned char>(c)]; mark != tkEof) {
+          out.appendUnchecked(PackedToken{offset, line, mark | (1u << 8)});
+          ++pos;
+          ++column;
+        } else if (c == ':' || c == '=') {
+          const char next = src_[pos + 1];
+          TokenKind kind;
+          uint32_t length = 2;
+          if (c == ':') {
+            kind = next == ':' ? tkColonColon : (length = 1, tkColon);
+          } else {
+            kind = next == '=' ? tkEqEq : next == '>' ? tkFatArrow : (length = 1, tkAssign);
+          }
+          out.appendUnchecked(PackedToken{offset, line, kind | (length << 8)});
+          pos += length;
+          column += length;
+        } else if (isDecDigit(c)) {
+          // A plain decimal integer: digits not followed by a fraction, an exponent, a suffix or
+          // (after a leading 0) a base letter. Anything else is scanNumber's.
+          int64_t end = pos + 1;
+          while (isDecDigit(src_[end])) ++end;
+          const char after = src_[end];
+          const bool basePrefix = c == '0' && end == pos + 1 &&
+                                  (after == 'x' || after == 'X' || after == 'b' || after == 'B' || after == 'o' || after == 'O');
+          if (basePrefix || after == '.' || after == 'e' || after == 'E' || after == 'i' || after == 'u' || after == 'f' ||
+              end - pos >= PackedToken::kAsideText) {
+            handled = false;
+            break;
+          }
+          out.appendUnchecked(PackedToken{offset, line, tkIntLit | static_cast<uint32_t>((end - pos) << 8)});
+          column += static_cast<uint32_t>(end - pos);
+          pos = end;
+        } else {
+          handled = false;
+        }
+      }
+      pos_ = pos;
+      column_ = column;
+      if (src_[pos_] == '\n') {
+        // A newline token; the line count moves on, so the locals are read again.
+        out.appendUnchecked(PackedToken{static_cast<uint32_t>(pos_), line_, tkNewline | (1u << 8)});
         ++pos_;
         newLine();
         continue;
-      } else if (const TokenKind mark = kSingleMark[static_cast<unsigned char>(c)]; mark != tkEof) {
-        tokens_.packed_.push_back(PackedToken{offset, line_, mark | (1u << 8)});
-        advanceRun(1);
-        continue;
-      } else if (c == ':' || c == '=') {
-        const char next = src_[pos_ + 1];
-        TokenKind kind;
-        uint32_t length = 2;
-        if (c == ':') {
-          kind = next == ':' ? tkColonColon : (length = 1, tkColon);
-        } else {
-          kind = next == '=' ? tkEqEq : next == '>' ? tkFatArrow : (length = 1, tkAssign);
-        }
-        tokens_.packed_.push_back(PackedToken{offset, line_, kind | (length << 8)});
-        advanceRun(length);
-        continue;
-      } else if (isDecDigit(c)) {
-        // A plain decimal integer: digits not followed by a fraction, an exponent, a suffix or
-        // (after a leading 0) a base letter. Anything else is scanNumber's.
-        int64_t end = pos_ + 1;
-        while (isDecDigit(src_[end])) ++end;
-        const char after = src_[end];
-        const bool basePrefix = c == '0' && end == pos_ + 1 &&
-                                (after == 'x' || after == 'X' || after == 'b' || after == 'B' || after == 'o' || after == 'O');
-        if (!basePrefix && after != '.' && after != 'e' && after != 'E' && after != 'i' && after != 'u' && after != 'f' &&
-            end - pos_ < PackedToken::kAsideText) {
-          tokens_.packed_.push_back(PackedToken{offset, line_, tkIntLit | static_cast<uint32_t>((end - pos_) << 8)});
-          advanceRun(end - pos_);
-          continue;
-        }
       }
     }
     Token token = nextToken();

@@ -77,6 +77,9 @@ class GrowArray {
       reserve(capacity_ < 16 ? 16 : capacity_ * 2);
     data_[size_++] = v;
   }
+  // After a reserve that made room for it.
+  void appendUnchecked(const T& v) { data_[size_++] = v; }
+  size_t capacity() const { return capacity_; }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   T* data() { return data_; }

@@ -44,33 +44,41 @@ void Parser::init() {
   size_ = static_cast<int64_t>(tokens.size());
   // The tree views the token texts in place.
   module.tokenTexts = tokens.storage();
-  // isTypeArgListAhead answers, for a '<', whether a scan that counts '<' up and '>' down comes
-  // back to depth 0 before a '{', a ';', a newline or the end. That is bracket matching within each
-  // run of tokens between such stops, so one pass with a stack answers it for every '<' at once
-  // and keeps long lines of comparisons linear.
+}
+
+namespace {
+// Where the scan of isTypeArgListAhead stops.
+bool endsTypeArgScan(TokenKind kind) {
+  return kind == tkLBrace || kind == tkSemicolon || kind == tkNewline || kind == tkEof;
+}
+}  // namespace
+
+// isTypeArgListAhead answers, for a '<', whether a scan that counts '<' up and '>' down comes back
+// to depth 0 before a '{', a ';', a newline or the end. That is bracket matching within each run of
+// tokens between such stops, so one pass with a stack answers it for every '<' of the run at once
+// and keeps long lines of comparisons linear. A run is matched when a question first falls in it,
+// and each run at most once.
+void Parser::matchTypeArgRun(int64_t at) const {
+  int64_t start = at;
+  while (start > typeArgScannedTo_ && !endsTypeArgScan(kindAt(start - 1))) --start;
+  const size_t firstNew = typeArgListAhead_.size();
   std::vector<uint32_t> open;
-  for (int64_t i = 0; i < size_; ++i) {
-    switch (packed_[i].kind()) {
-      case tkLt:
-        open.push_back(static_cast<uint32_t>(i));
-        break;
-      case tkGt:
-        if (!open.empty()) {
-          typeArgListAhead_.push_back(open.back());
-          open.pop_back();
-        }
-        break;
-      case tkLBrace:
-      case tkSemicolon:
-      case tkNewline:
-      case tkEof:
-        open.clear();
-        break;
-      default:
-        break;
+  int64_t i = start;
+  for (; i < size_; ++i) {
+    const TokenKind kind = packed_[i].kind();
+    if (kind == tkLt) {
+      open.push_back(static_cast<uint32_t>(i));
+    } else if (kind == tkGt) {
+      if (!open.empty()) {
+        typeArgListAhead_.push_back(open.back());
+        open.pop_back();
+      }
+    } else if (endsTypeArgScan(kind)) {
+      break;
     }
   }
-  std::sort(typeArgListAhead_.begin(), typeArgListAhead_.end());
+  std::sort(typeArgListAhead_.begin() + static_cast<std::ptrdiff_t>(firstNew), typeArgListAhead_.end());
+  typeArgScannedTo_ = i + 1;
 }
 
 // ---- cursor ----------------------------------------------------------------------------------

@@ -268,7 +268,11 @@ class Parser {
              std::vector<NameTypePair>, std::vector<FieldInit>, std::vector<FieldPattern>,
              std::vector<MatchArm>, std::vector<ElseIf>>
       scratch_;
-  std::vector<uint32_t> typeArgListAhead_;  // the indices of the '<' tokens that open type arguments, in order
+  void matchTypeArgRun(int64_t at) const;
+  // The indices of the '<' tokens that open type arguments, in order, for the runs of tokens
+  // matched so far: those before typeArgScannedTo_.
+  mutable std::vector<uint32_t> typeArgListAhead_;
+  mutable int64_t typeArgScannedTo_ = 0;
   int depth_ = 0;
   bool depthReported_ = false;
 };

@@ -638,10 +638,11 @@ Expr* Parser::parsePrimary() {
   }
 }
 
-// The lookahead is answered for every "<" at once when the parser is made: a "<" opens type
-// arguments when its matching ">" comes before any "{", ";", newline or the end of input.
+// A "<" opens type arguments when its matching ">" comes before any "{", ";", newline or the end
+// of input (Parser::matchTypeArgRun).
 bool Parser::isTypeArgListAhead() const {
   if (!check(tkLt)) return false;
+  if (pos >= typeArgScannedTo_) matchTypeArgRun(pos);
   return std::binary_search(typeArgListAhead_.begin(), typeArgListAhead_.end(), static_cast<uint32_t>(pos));
 }
 

@@ -9,7 +9,7 @@
 
 namespace jix {
 
-inline constexpr size_t kSourcePadding = 8;
+inline constexpr size_t kSourcePadding = 16;
 
 class SourceText {
  public:
