@@ -189,7 +189,15 @@ bool isIdentChar(char c) { return hasClass(c, kIdentChar); }
 // ---------------------------------------------------------------------------------------------
 // Token list
 
-TokenList::TokenList() : storage_(std::make_shared<TokenStorage>()) { lineStarts_ = storage_->lineStarts.data(); }
+TokenList::TokenList() : storage_(std::make_shared<TokenStorage>()) {
+  lineStarts_ = storage_->lineStarts.data();
+  sealEnd();
+}
+
+void TokenList::sealEnd() {
+  packed_.reserve(packed_.size() + 1);
+  packed_.data()[packed_.size()] = PackedToken{0, 0, tkEof};
+}
 
 TokenList::TokenList(const std::vector<Token>& tokens) : storage_(std::make_shared<TokenStorage>()) {
   packed_.reserve(tokens.size());
@@ -204,10 +212,21 @@ TokenList::TokenList(const std::vector<Token>& tokens) : storage_(std::make_shar
   }
   lineStarts_ = storage_->lineStarts.data();
   columns_ = storage_->columns.data();
+  sealEnd();
 }
 
-TokenList::TokenList(const TokenList&) = default;
-TokenList& TokenList::operator=(const TokenList&) = default;
+TokenList::TokenList(const TokenList& other)
+    : storage_(other.storage_), packed_(other.packed_), src_(other.src_), lineStarts_(other.lineStarts_), columns_(other.columns_) {
+  sealEnd();
+}
+
+TokenList& TokenList::operator=(const TokenList& other) {
+  if (this != &other) {
+    TokenList copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
 TokenList::TokenList(TokenList&&) noexcept = default;
 TokenList& TokenList::operator=(TokenList&&) noexcept = default;
 TokenList::~TokenList() = default;
@@ -464,6 +483,7 @@ Token Lexer::nextToken() {
     append(token);
     if (token.kind == tkEof) break;
   }
+  tokens_.sealEnd();
   return LexResult{std::move(tokens_), diagnostics_.takeVector()};
 }
 

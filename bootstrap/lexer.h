@@ -58,6 +58,7 @@ class TokenList {
   TokenKind kind(size_t i) const { return packed_[i].kind(); }
   inline SourceLocation loc(size_t i) const;
   inline std::string_view text(size_t i) const;
+  // The packed tokens; one more, of kind tkEof, follows the last (packed()[size()]).
   const PackedToken* packed() const { return packed_.data(); }
   // What keeps every token's text alive; a syntax tree may hold on to it to view texts in place.
   std::shared_ptr<const TokenStorage> storage() const { return storage_; }
@@ -98,6 +99,8 @@ class TokenList {
  private:
   friend class Lexer;
   std::string_view asideText(size_t i) const;
+  // Writes the end-of-file kind just past the last token.
+  void sealEnd();
 
   std::shared_ptr<TokenStorage> storage_;
   GrowArray<PackedToken> packed_;

@@ -40,7 +40,7 @@ Parser::Parser(const std::vector<Token>& tokens, std::string_view filename, Modu
 }
 
 void Parser::init() {
-  packed_ = tokens.packed();
+  packed_ = tokens.packed() != nullptr ? tokens.packed() : kEmptyList;
   size_ = static_cast<int64_t>(tokens.size());
   // The tree views the token texts in place.
   module.tokenTexts = tokens.storage();

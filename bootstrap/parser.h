@@ -65,9 +65,13 @@ class Parser {
   }
   // The kind n tokens after the current one (before it for a negative n); tkEof outside the list.
   TokenKind peek(int64_t n) const { return n >= -pos && n < size_ - pos ? packed_[pos + n].kind() : tkEof; }
-  TokenKind kind() const { return kindAt(pos); }
+  // The current token's kind: the list's tkEof just past its last token serves at the end, so one
+  // unsigned compare covers a pos set from outside to anything.
+  TokenKind kind() const {
+    return static_cast<uint64_t>(pos) <= static_cast<uint64_t>(size_) ? packed_[pos].kind() : tkEof;
+  }
   Token at() const { return pos < size_ ? tokens[static_cast<size_t>(pos)] : zeroEof(); }  // the zeroed end-of-file token past the end
-  bool check(TokenKind kind) const { return kindAt(pos) == kind; }
+  bool check(TokenKind kind) const { return this->kind() == kind; }
   bool checkAny(std::initializer_list<TokenKind> kinds) const;
   bool isAtEnd() const { return check(tkEof); }
   // Returns at() and moves on; stops one past the end-of-file token.
@@ -81,10 +85,16 @@ class Parser {
     if (pos < size_) ++pos;
   }
   Token previous() const { return pos > 0 && pos <= size_ ? tokens[static_cast<size_t>(pos - 1)] : zeroEof(); }
-  SourceLocation currentLoc() const { return pos < size_ ? tokens.loc(static_cast<size_t>(pos)) : SourceLocation{}; }
+  SourceLocation currentLoc() const { return locAt(pos); }
+  // The location of token i; the zeroed location outside the list.
+  SourceLocation locAt(int64_t i) const {
+    return i >= 0 && i < size_ ? tokens.loc(static_cast<size_t>(i)) : SourceLocation{};
+  }
   void skipNewlines() {
     while (check(tkNewline)) ++pos;
   }
+  // A list with tkEof just past its last token, for a moved-from token list.
+  static constexpr PackedToken kEmptyList[1] = {PackedToken{0, 0, tkEof}};
   static Token zeroEof() { return Token{tkEof, {}, SourceLocation{0, 0, 0}}; }
 
   // ---- reporting (parser.cpp) ----

@@ -71,6 +71,26 @@ constexpr std::array<int8_t, 256> kBinaryLevel = [] {
   return t;
 }();
 
+// The tokens a postfix form starts with.
+constexpr bool isPostfixStart(TokenKind kind) {
+  switch (kind) {
+    case tkLParen:
+    case tkLBracket:
+    case tkDot:
+    case tkQuestion:
+    case tkBang:
+    case tkPlusPlus:
+    case tkMinusMinus:
+    case tkAs:
+    case tkIs:
+    case tkLt:
+    case tkLBrace:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool isAssignOp(TokenKind kind) {
   switch (kind) {
     case tkAssign:
@@ -190,9 +210,10 @@ Expr* Parser::parseExpr() {
 // Right-associative: the value is read as a whole expression again, which is this same level
 // (through parseExpr, so that each nested assignment counts toward the nesting bound).
 Expr* Parser::parseAssign() {
-  SourceLocation loc = currentLoc();
+  const int64_t start = pos;  // the location is made only when a node needs it
   Expr* target = parseTernary();
   if (!isAssignOp(kind())) return target;
+  const SourceLocation loc = locAt(start);
   TokenKind op = kind();
   skip();
   Expr* value = parseExpr();
@@ -208,9 +229,10 @@ Expr* Parser::parseAssign() {
 // only when its "?" begins a line (the "||" level has swallowed the newlines before it).
 Expr* Parser::parseTernary() {
   DepthGuard guard{*this};
-  SourceLocation loc = currentLoc();
+  const int64_t start = pos;
   Expr* cond = parseOr();
   if (!check(tkQuestion)) return cond;
+  const SourceLocation loc = locAt(start);
   advance();
   Expr* thenExpr = parseExpr();
   expect(tkColon, "expected ':' in ternary expression");
@@ -230,7 +252,7 @@ Expr* Parser::parseTernary() {
 // the left operand is): so after a range no second range follows, and a newline skipped at the
 // "&&" / "||" levels leaves only "&&" and "||" to take.
 Expr* Parser::parseBinary(int minLevel) {
-  SourceLocation loc = currentLoc();
+  const int64_t start = pos;  // the location is made only when a node needs it
   Expr* left = parseUnary();
   int leftLevel = kLevelCount;
   for (;;) {
@@ -240,14 +262,14 @@ Expr* Parser::parseBinary(int minLevel) {
       skip();
       if (level == lvRange) {
         Expr* hi = parseBinary(lvComparison);
-        Expr* e = arena.newExpr(ekRange, loc);
+        Expr* e = arena.newExpr(ekRange, locAt(start));
         e->exprRangeLo() = left;
         e->exprRangeHi() = hi;
         e->exprRangeInclusive() = op == tkDotDotEq;
         left = e;
       } else {
         Expr* right = level == lvExp ? parseUnary() : parseBinary(level + 1);
-        left = newBinaryExpr(arena, op, left, right, loc);
+        left = newBinaryExpr(arena, op, left, right, locAt(start));
       }
       leftLevel = level;
       continue;
@@ -261,7 +283,7 @@ Expr* Parser::parseBinary(int minLevel) {
     skip();
     skipNewlines();
     Expr* right = parseBinary(level + 1);
-    left = newBinaryExpr(arena, op, left, right, loc);
+    left = newBinaryExpr(arena, op, left, right, locAt(start));
     leftLevel = level;
   }
 }
@@ -311,7 +333,7 @@ Expr* Parser::parseExp() { return parseBinary(lvExp); }
 //       | postfix
 Expr* Parser::parseUnary() {
   DepthGuard guard{*this};
-  SourceLocation loc = currentLoc();
+  const int64_t start = pos;
   switch (kind()) {
     case tkMinus:
     case tkStar:
@@ -327,7 +349,7 @@ Expr* Parser::parseUnary() {
       allowStructLit = false;
       Expr* operand = parseUnary();
       allowStructLit = saved;
-      Expr* e = arena.newExpr(ekUnary, loc);
+      Expr* e = arena.newExpr(ekUnary, locAt(start));
       e->exprUnaryOp() = op;
       e->exprUnaryOperand() = operand;
       return e;
@@ -337,7 +359,7 @@ Expr* Parser::parseUnary() {
       TokenKind op = kind();
       skip();
       Expr* operand = parseUnary();
-      Expr* e = arena.newExpr(ekUnary, loc);
+      Expr* e = arena.newExpr(ekUnary, locAt(start));
       e->exprUnaryOp() = op;
       e->exprUnaryOperand() = operand;
       return e;
@@ -353,7 +375,7 @@ Expr* Parser::parseUnary() {
         isMutable = true;
       }
       Expr* operand = parseUnary();
-      Expr* e = arena.newExpr(ekBorrow, loc);
+      Expr* e = arena.newExpr(ekBorrow, locAt(start));
       e->exprBorrowOperand() = operand;
       e->exprBorrowMutable() = isMutable;
       return e;
@@ -372,9 +394,12 @@ Expr* Parser::parseUnary() {
 Expr* Parser::parsePostfix() {
   Expr* e = parsePrimary();
   for (;;) {
-    SourceLocation loc = currentLoc();
+    const int64_t start = pos;
     Expr* next = nullptr;
-    switch (kind()) {
+    const TokenKind postfix = kind();
+    if (!isPostfixStart(postfix)) return e;
+    const SourceLocation loc = locAt(start);
+    switch (postfix) {
       case tkLParen: {
         advance();
         ListBuilder<Expr*> args(*this);
