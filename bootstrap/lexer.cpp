@@ -429,7 +429,7 @@ Token Lexer::nextToken() {
             handled = false;
             break;
           }
-          const TokenKind kind = length == 1 && c == '_' ? tkUnderscore : keywordKind(sourceSlice(pos, pos + length));
+          const TokenKind kind = length == 1 && c == '_' ? tkUnderscore : keywordKindPadded(src_ + pos, static_cast<size_t>(length));
           out.appendUnchecked(PackedToken{offset, line, kind | static_cast<uint32_t>(length << 8)});
           pos += length;
           column += static_cast<uint32_t>(length);
@@ -659,7 +659,7 @@ Token Lexer::scanIdent(SourceLocation startLoc) {
   while (isIdentChar(src_[end])) ++end;  // stops at the NUL padding at the latest
   advanceRun(end - pos_);
   const std::string_view text = sourceSlice(startOffset, pos_);
-  const TokenKind kind = text.size() == 1 && text[0] == '_' ? tkUnderscore : keywordKind(text);
+  const TokenKind kind = text.size() == 1 && text[0] == '_' ? tkUnderscore : keywordKindPadded(text.data(), text.size());
   return Token{kind, text, startLoc};
 }
 

@@ -34,6 +34,9 @@ struct Token {
 // The kind of a complete identifier text: a keyword's kind, tkBoolLit for "true" and "false",
 // otherwise tkIdent. Exact and case-sensitive.
 TokenKind keywordKind(std::string_view text);
+// The same for the `length` bytes at `text`, which must be followed by at least 16 - length
+// readable bytes (as in the lexer's padded source); no byte past the word decides anything.
+TokenKind keywordKindPadded(const char* text, size_t length);
 
 // The display text of a kind as messages quote it ("integer literal", "'if'", "end of file"); ""
 // for a value outside the enumeration.

@@ -175,6 +175,28 @@ LEVEL_TEST(Lexer, EverySpellingLexesAsItsOwnKind) {
   for (int k = tkLParen; k <= tkHashEmit; ++k) expectSpelling(static_cast<TokenKind>(k));
 }
 
+// The lexer's lookup on padded text agrees with the plain one for every word and for words that
+// differ from one in a byte, are a byte shorter or longer, or run into further letters.
+LEVEL_TEST(Lexer, PaddedKeywordLookupAgrees) {
+  std::vector<std::string> words = {"true", "false", "x", "truex", "static_assertx", "interfaces", "a"};
+  for (int k = tkIf; k <= tkDyn; ++k) {
+    const std::string_view name = tokenKindName(static_cast<TokenKind>(k));
+    const std::string word(name.substr(1, name.size() - 2));
+    words.push_back(word);
+    words.push_back(word.substr(0, word.size() - 1));
+    words.push_back(word + "s");
+    std::string changed = word;
+    changed.back() = changed.back() == 'z' ? 'y' : 'z';
+    words.push_back(changed);
+  }
+  for (const std::string& word : words) {
+    for (const char* after : {"", "abcdefghijklmnop"}) {
+      std::string padded = word + after + std::string(16, '\0');
+      EXPECT_EQ(keywordKindPadded(padded.data(), word.size()), keywordKind(word)) << word << " + " << after;
+    }
+  }
+}
+
 LEVEL_TEST(Lexer, WordsAndKeywordTable) {
   EXPECT_EQ(keywordKind("borrow"), kBorrowWord);
   EXPECT_EQ(keywordKind("true"), tkBoolLit);
