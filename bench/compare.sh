@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Side-by-side timings of the front end and of other compilers' front ends on one generated
-# program (bench/gen.py writes it in Jix and in C), pinned to one core, with hyperfine; then peak
-# resident memory per source byte (/usr/bin/time), on ordinary and on adversarial input.
+# program (bench/gen.py writes it in Jix and in C), pinned to one core, in interleaved rounds; then
+# peak resident memory per source byte (/usr/bin/time), on ordinary and on adversarial input.
 #
 #   bench/compare.sh [--runs N] [--core C] [--warm] [--quick]
 #
@@ -9,7 +9,7 @@
 #        lazily, the first touch of a page costs far more than any later one, and would otherwise
 #        fall on whichever tool happens to run first.
 # --quick skips the 100 MB input and the adversarial inputs.
-# Needs: python3, hyperfine, tcc, gcc, clang, /usr/bin/time (Debian: hyperfine tcc clang time).
+# Needs: python3, tcc, gcc, clang, taskset, /usr/bin/time (Debian: tcc clang time util-linux).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -29,7 +29,7 @@ while [[ $# -gt 0 ]]; do
   esac
 done
 
-for tool in python3 hyperfine tcc gcc clang taskset /usr/bin/time; do
+for tool in python3 tcc gcc clang taskset /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing: $tool (see README, Performance)" >&2; exit 1; }
 done
 JIX="$BUILD/bench/jix_bench"
@@ -74,25 +74,42 @@ fi
 
 PIN=(taskset -c "$CORE")
 JSON="$DATA/timings.json"
-commands=()
-names=()
-add() { names+=("$1"); commands+=("$2"); }
-: > "$DATA/empty.jix"
-for st in lex parse check; do add "$st empty" "${PIN[*]} $JIX --stage $st $DATA/empty.jix"; done
-for n in p1m p10m; do
-  add "floor $n" "${PIN[*]} $FLOOR $DATA/$n.jix"
-  add "lex $n" "${PIN[*]} $JIX --stage lex $DATA/$n.jix"
-  add "parse $n" "${PIN[*]} $JIX --stage parse $DATA/$n.jix"
-  add "check $n" "${PIN[*]} $JIX --stage check $DATA/$n.jix"
-done
-add "front_probe p10m" "bash -c 'cd $DATA/probe-p10m/run && exec ${PIN[*]} $PROBE >/dev/null'"
-add "tcc p10m" "${PIN[*]} tcc -c -o /dev/null $DATA/p10m.c"
-add "gcc p10m" "${PIN[*]} gcc -fsyntax-only -w $DATA/p10m.c"
-add "clang p10m" "${PIN[*]} clang -fsyntax-only -w $DATA/p10m.c"
-
-args=()
-for i in "${!commands[@]}"; do args+=(-n "${names[$i]}" "${commands[$i]}"); done
-hyperfine -N --style none -w 2 -r "$RUNS" --export-json "$JSON" "${args[@]}" >/dev/null
+# Interleaved rounds: each round runs every command once, in turn, so that a drift of the
+# machine's speed during the run falls on every tool alike. Medians of the whole-process wall
+# times; jix_bench also reports each stage's own time, whose medians show the linearity.
+python3 - "$JSON" "$RUNS" "$CORE" "$JIX" "$PROBE" "$FLOOR" "$DATA" <<'PY'
+import json, os, re, statistics, subprocess, sys, time
+out, runs, core, jix, probe, floor, data = sys.argv[1:8]
+runs = int(runs)
+pin = ["taskset", "-c", core]
+cmds = {}
+for n in ("p1m", "p10m"):
+    f = os.path.join(data, n + ".jix")
+    cmds["floor " + n] = (pin + [floor, f], None)
+    for st in ("lex", "parse", "check"):
+        cmds["%s %s" % (st, n)] = (pin + [jix, "--stage", st, f], None)
+cmds["front_probe p10m"] = (pin + [probe], os.path.join(data, "probe-p10m", "run"))
+c = os.path.join(data, "p10m.c")
+cmds["tcc p10m"] = (pin + ["tcc", "-c", "-o", "/dev/null", c], None)
+cmds["gcc p10m"] = (pin + ["gcc", "-fsyntax-only", "-w", c], None)
+cmds["clang p10m"] = (pin + ["clang", "-fsyntax-only", "-w", c], None)
+wall = {k: [] for k in cmds}
+stage = {}
+for r in range(runs + 1):  # the first round warms the caches and is not counted
+    for k, (argv, cwd) in cmds.items():
+        t = time.perf_counter()
+        p = subprocess.run(argv, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        dt = time.perf_counter() - t
+        if p.returncode != 0:
+            sys.exit("failed: %s\n%s" % (" ".join(argv), p.stderr))
+        if r == 0:
+            continue
+        wall[k].append(dt)
+        for m in re.finditer(r"^(lex|parse|check): ([0-9.]+) ms", p.stderr, re.M):
+            stage.setdefault("%s|%s" % (k, m.group(1)), []).append(float(m.group(2)) / 1000)
+json.dump({"wall": {k: statistics.median(v) for k, v in wall.items()},
+           "stage": {k: statistics.median(v) for k, v in stage.items()}}, open(out, "w"), indent=1)
+PY
 
 # Peak resident memory: the whole process, per source byte.
 RSS="$DATA/rss.txt"
@@ -129,11 +146,12 @@ fi
 
 python3 - "$JSON" "$RSS" "$DATA" <<'PY'
 import json, os, sys
-runs = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
+timings = json.load(open(sys.argv[1]))
 data = sys.argv[3]
 size = {"p1m": os.path.getsize(os.path.join(data, "p1m.jix")), "p10m": os.path.getsize(os.path.join(data, "p10m.jix"))}
 csize = os.path.getsize(os.path.join(data, "p10m.c"))
-med = {k: v["median"] for k, v in runs.items()}
+med = timings["wall"]
+stage = timings["stage"]
 
 print("| run (10 MB program, one core) | median ms | MB/s of its input |")
 print("|---|---|---|")
@@ -163,10 +181,13 @@ goal("analysis >= 2x tcc -c (placeholder analyser)", "%.1fx" % r, r >= 2)
 r = rate("check p10m", size["p10m"]) / rate("gcc p10m", csize)
 goal("analysis >= 15x gcc -fsyntax-only (placeholder analyser)", "%.1fx" % r, r >= 15)
 for st in ("lex", "parse", "check"):
-    # Less the time of the same run on an empty file (starting and ending the process).
-    base = med[st + " empty"]
-    r = (med[st + " p10m"] - base) / (med[st + " p1m"] - base)
-    goal("%s linear: 10 MB / 1 MB time, less process start" % st, "%.1fx" % r, 7 <= r <= 13)
+    # The stage's own time as jix_bench reports it (no process start, no reading of the file).
+    key = "%s %%s|%s" % (st, st)
+    if stage[key % "p1m"] <= 0:
+        print("| %s linear | too fast to time (%.1f ms on 10 MB) | - |" % (st, stage[key % "p10m"] * 1000))
+        continue
+    r = stage[key % "p10m"] / stage[key % "p1m"]
+    goal("%s linear: stage time 10 MB / 1 MB" % st, "%.1fx (%.1f / %.1f ms)" % (r, stage[key % "p10m"] * 1000, stage[key % "p1m"] * 1000), 7 <= r <= 13)
 
 print()
 print("| peak resident memory | bytes per source byte | bound | met |")
