@@ -136,6 +136,51 @@ inline int64_t blankRunLength(const char* p) {
 #endif
 }
 
+// The operator at p, as scanSymbol reads it (the longest listed form that the following bytes
+// complete): its kind in `kind` and its length, or 0 when p holds no operator handled here ("/",
+// which may open a comment, and "#" are not).
+inline uint32_t operatorAt(const char* p, TokenKind& kind) {
+  const char n = p[1];
+  switch (p[0]) {
+    case ':':
+      return n == ':' ? (kind = tkColonColon, 2) : (kind = tkColon, 1);
+    case '=':
+      return n == '=' ? (kind = tkEqEq, 2) : n == '>' ? (kind = tkFatArrow, 2) : (kind = tkAssign, 1);
+    case '!':
+      return n == '=' ? (kind = tkBangEq, 2) : (kind = tkBang, 1);
+    case '%':
+      return n == '=' ? (kind = tkPercentEq, 2) : (kind = tkPercent, 1);
+    case '^':
+      return n == '=' ? (kind = tkCaretEq, 2) : (kind = tkCaret, 1);
+    case '&':
+      return n == '&' ? (kind = tkAmpAmp, 2) : n == '=' ? (kind = tkAmpEq, 2) : (kind = tkAmp, 1);
+    case '|':
+      return n == '|' ? (kind = tkPipePipe, 2) : n == '=' ? (kind = tkPipeEq, 2) : (kind = tkPipe, 1);
+    case '*':
+      return n == '*' ? (kind = tkStarStar, 2) : n == '=' ? (kind = tkStarEq, 2) : (kind = tkStar, 1);
+    case '+':
+      return n == '+' ? (kind = tkPlusPlus, 2) : n == '=' ? (kind = tkPlusEq, 2) : (kind = tkPlus, 1);
+    case '-':
+      return n == '>'   ? (kind = tkArrow, 2)
+             : n == '-' ? (kind = tkMinusMinus, 2)
+             : n == '=' ? (kind = tkMinusEq, 2)
+                        : (kind = tkMinus, 1);
+    case '.':
+      if (n != '.') return kind = tkDot, 1;
+      return p[2] == '.' ? (kind = tkDotDotDot, 3) : p[2] == '=' ? (kind = tkDotDotEq, 3) : (kind = tkDotDot, 2);
+    case '<':
+      if (n == '=') return kind = tkLtEq, 2;
+      if (n == '<') return p[2] == '=' ? (kind = tkShlEq, 3) : (kind = tkShl, 2);
+      return kind = tkLt, 1;
+    case '>':
+      if (n == '=') return kind = tkGtEq, 2;
+      if (n == '>') return p[2] == '=' ? (kind = tkShrEq, 3) : (kind = tkShr, 2);
+      return kind = tkGt, 1;
+    default:
+      return 0;
+  }
+}
+
 // The marks that are always a token of their own, by byte; tkEof for every other byte.
 constexpr std::array<TokenKind, 256> kSingleMark = [] {
   std::array<TokenKind, 256> t{};
@@ -399,9 +444,9 @@ Token Lexer::nextToken() {
 // in place rather than returned through memory; the public nextToken stays a separate function.
 [[gnu::flatten]] LexResult Lexer::tokenize() {
   tokens_.packed_.reserve(static_cast<size_t>((size_ - pos_) / kBytesPerTokenEstimate + 16));
-  // The commonest tokens (identifiers and keywords, newlines, the marks that never start a longer
-  // one, ":" and "=" with what may follow them, plain decimal integers) and the blanks before them
-  // are read right here and stored in place; everything else goes through nextToken, which makes
+  // The commonest tokens (identifiers and keywords, newlines, punctuation and the operators other
+  // than "/", plain decimal integers) and the blanks before them are read right here and stored in
+  // place; everything else goes through nextToken, which makes
   // the same tokens. The cursor lives in locals meanwhile, written back for nextToken.
   const bool inPlaceOffsets = size_ <= int64_t{UINT32_MAX};
   GrowArray<PackedToken>& out = tokens_.packed_;
@@ -411,6 +456,7 @@ Token Lexer::nextToken() {
       uint32_t column = column_;
       const uint32_t line = line_;
       bool handled = true;
+      TokenKind mark2 = tkEof;
       while (handled) {
         if (out.size() == out.capacity()) [[unlikely]]
           out.reserve(out.capacity() * 2 + 16);
@@ -437,16 +483,8 @@ Token Lexer::nextToken() {
           out.appendUnchecked(PackedToken{offset, line, mark | (1u << 8)});
           ++pos;
           ++column;
-        } else if (c == ':' || c == '=') {
-          const char next = src_[pos + 1];
-          TokenKind kind;
-          uint32_t length = 2;
-          if (c == ':') {
-            kind = next == ':' ? tkColonColon : (length = 1, tkColon);
-          } else {
-            kind = next == '=' ? tkEqEq : next == '>' ? tkFatArrow : (length = 1, tkAssign);
-          }
-          out.appendUnchecked(PackedToken{offset, line, kind | (length << 8)});
+        } else if (const uint32_t length = operatorAt(src_ + pos, mark2); length != 0) {
+          out.appendUnchecked(PackedToken{offset, line, mark2 | (length << 8)});
           pos += length;
           column += length;
         } else if (isDecDigit(c)) {
