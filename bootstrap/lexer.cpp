@@ -32,10 +32,8 @@ struct TokenStorage {
   SourceText source;
   // The offset (low 32 bits) of the first byte of each line; the first line starts at 0.
   std::vector<uint32_t> lineStarts{0};
-  // The texts that are not the source slice at their token's offset, by token index.
-  std::vector<std::pair<size_t, std::string_view>> aside;
-  // Per token, in a list built from given tokens only.
-  std::vector<uint32_t> columns;
+  // The tokens kept whole (PackedToken::kAside), with their indices, by index.
+  std::vector<std::pair<size_t, Token>> aside;
   // Decoded literal texts. Blocks are never resized or released before the storage itself, so a
   // view into one stays valid however many literals follow.
   std::vector<std::unique_ptr<char[]>> blocks;
@@ -236,32 +234,35 @@ bool isIdentChar(char c) { return hasClass(c, kIdentChar); }
 
 TokenList::TokenList() : storage_(std::make_shared<TokenStorage>()) {
   lineStarts_ = storage_->lineStarts.data();
+  lineCount_ = storage_->lineStarts.size();
   sealEnd();
 }
 
 void TokenList::sealEnd() {
   packed_.reserve(packed_.size() + 1);
-  packed_.data()[packed_.size()] = PackedToken{0, 0, tkEof};
+  packed_.data()[packed_.size()] = PackedToken{0, tkEof};
 }
 
 TokenList::TokenList(const std::vector<Token>& tokens) : storage_(std::make_shared<TokenStorage>()) {
   packed_.reserve(tokens.size());
-  storage_->columns.reserve(tokens.size());
   storage_->aside.reserve(tokens.size());
   for (const Token& t : tokens) {
     char* copy = storage_->allocate(t.text.size());
     if (!t.text.empty()) std::memcpy(copy, t.text.data(), t.text.size());
-    storage_->aside.emplace_back(packed_.size(), std::string_view(copy, t.text.size()));
-    storage_->columns.push_back(t.loc.column);
-    packed_.push_back(PackedToken{t.loc.offset, t.loc.line, t.kind | (PackedToken::kAsideText << 8)});
+    storage_->aside.emplace_back(packed_.size(), Token{t.kind, std::string_view(copy, t.text.size()), t.loc});
+    packed_.push_back(PackedToken{t.loc.offset, t.kind | (PackedToken::kAside << 8)});
   }
   lineStarts_ = storage_->lineStarts.data();
-  columns_ = storage_->columns.data();
+  lineCount_ = storage_->lineStarts.size();
   sealEnd();
 }
 
 TokenList::TokenList(const TokenList& other)
-    : storage_(other.storage_), packed_(other.packed_), src_(other.src_), lineStarts_(other.lineStarts_), columns_(other.columns_) {
+    : storage_(other.storage_),
+      packed_(other.packed_),
+      src_(other.src_),
+      lineStarts_(other.lineStarts_),
+      lineCount_(other.lineCount_) {
   sealEnd();
 }
 
@@ -282,11 +283,12 @@ Token TokenList::at(size_t i) const {
   return (*this)[i];
 }
 
-std::string_view TokenList::asideText(size_t i) const {
+const Token& TokenList::aside(size_t i) const {
+  static const Token kNone{};
   const auto& aside = storage_->aside;
   auto it = std::lower_bound(aside.begin(), aside.end(), i,
-                             [](const std::pair<size_t, std::string_view>& e, size_t index) { return e.first < index; });
-  return it != aside.end() && it->first == i ? it->second : std::string_view();
+                             [](const std::pair<size_t, Token>& e, size_t index) { return e.first < index; });
+  return it != aside.end() && it->first == i ? it->second : kNone;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -307,18 +309,20 @@ void Lexer::newLine() {
   column_ = 1;
   storage_->lineStarts.push_back(static_cast<uint32_t>(pos_));
   tokens_.lineStarts_ = storage_->lineStarts.data();
+  tokens_.lineCount_ = storage_->lineStarts.size();
 }
 
 void Lexer::append(const Token& token) {
-  // In place when the text is the source slice at the token's offset and the offset reaches it.
-  const bool inPlace = size_ <= int64_t{UINT32_MAX} && token.text.size() < PackedToken::kAsideText &&
+  // In place when the text is the source slice at the token's offset and the offset reaches it;
+  // otherwise the token is kept whole.
+  const bool inPlace = size_ <= int64_t{UINT32_MAX} && token.text.size() < PackedToken::kAside &&
                        token.text.data() == src_ + token.loc.offset;
   uint32_t length = static_cast<uint32_t>(token.text.size());
   if (!inPlace) {
-    storage_->aside.emplace_back(tokens_.packed_.size(), token.text);
-    length = PackedToken::kAsideText;
+    storage_->aside.emplace_back(tokens_.packed_.size(), token);
+    length = PackedToken::kAside;
   }
-  tokens_.packed_.push_back(PackedToken{token.loc.offset, token.loc.line, token.kind | (length << 8)});
+  tokens_.packed_.push_back(PackedToken{token.loc.offset, token.kind | (length << 8)});
 }
 
 Lexer::Lexer(Lexer&&) noexcept = default;
@@ -454,7 +458,6 @@ Token Lexer::nextToken() {
     if (inPlaceOffsets) {
       int64_t pos = pos_;
       uint32_t column = column_;
-      const uint32_t line = line_;
       bool handled = true;
       TokenKind mark2 = tkEof;
       while (handled) {
@@ -471,20 +474,20 @@ Token Lexer::nextToken() {
         // A c followed by a digit may be a literal prefix (c8, c16, c32): left to nextToken.
         if (hasClass(c, kIdentStart) && (c != 'c' || !isDecDigit(src_[pos + 1]))) {
           const int64_t length = identRunLength(src_ + pos);
-          if (length >= PackedToken::kAsideText) [[unlikely]] {
+          if (length >= PackedToken::kAside) [[unlikely]] {
             handled = false;
             break;
           }
           const TokenKind kind = length == 1 && c == '_' ? tkUnderscore : keywordKindPadded(src_ + pos, static_cast<size_t>(length));
-          out.appendUnchecked(PackedToken{offset, line, kind | static_cast<uint32_t>(length << 8)});
+          out.appendUnchecked(PackedToken{offset, kind | static_cast<uint32_t>(length << 8)});
           pos += length;
           column += static_cast<uint32_t>(length);
         } else if (const TokenKind mark = kSingleMark[static_cast<unsigned char>(c)]; mark != tkEof) {
-          out.appendUnchecked(PackedToken{offset, line, mark | (1u << 8)});
+          out.appendUnchecked(PackedToken{offset, mark | (1u << 8)});
           ++pos;
           ++column;
         } else if (const uint32_t length = operatorAt(src_ + pos, mark2); length != 0) {
-          out.appendUnchecked(PackedToken{offset, line, mark2 | (length << 8)});
+          out.appendUnchecked(PackedToken{offset, mark2 | (length << 8)});
           pos += length;
           column += length;
         } else if (isDecDigit(c)) {
@@ -496,11 +499,11 @@ Token Lexer::nextToken() {
           const bool basePrefix = c == '0' && end == pos + 1 &&
                                   (after == 'x' || after == 'X' || after == 'b' || after == 'B' || after == 'o' || after == 'O');
           if (basePrefix || after == '.' || after == 'e' || after == 'E' || after == 'i' || after == 'u' || after == 'f' ||
-              end - pos >= PackedToken::kAsideText) {
+              end - pos >= PackedToken::kAside) {
             handled = false;
             break;
           }
-          out.appendUnchecked(PackedToken{offset, line, tkIntLit | static_cast<uint32_t>((end - pos) << 8)});
+          out.appendUnchecked(PackedToken{offset, tkIntLit | static_cast<uint32_t>((end - pos) << 8)});
           column += static_cast<uint32_t>(end - pos);
           pos = end;
         } else {
@@ -511,7 +514,7 @@ Token Lexer::nextToken() {
       column_ = column;
       if (src_[pos_] == '\n') {
         // A newline token; the line count moves on, so the locals are read again.
-        out.appendUnchecked(PackedToken{static_cast<uint32_t>(pos_), line_, tkNewline | (1u << 8)});
+        out.appendUnchecked(PackedToken{static_cast<uint32_t>(pos_), tkNewline | (1u << 8)});
         ++pos_;
         newLine();
         continue;

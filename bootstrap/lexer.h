@@ -1,6 +1,7 @@
 // The lexer: Jix source text to tokens and lexical diagnostics.
 #pragma once
 
+#include <algorithm>
 #include <compare>
 #include <cstdint>
 #include <initializer_list>
@@ -20,18 +21,18 @@ namespace jix::JIX_NS {
 // the token list needs besides the tokens to give each its text and location.
 struct TokenStorage;
 
-// How the token list keeps a token: 12 bytes. The text of most tokens is the source slice at the
-// token's offset, so only its length is kept; the column follows from the offset and the start of
-// the token's line. Other texts (decoded literals, very long tokens) are kept aside.
+// How the token list keeps a token: 8 bytes. The text of most tokens is the source slice at the
+// token's offset, so only its length is kept; the line and column follow from the offset and the
+// table of line starts. Tokens whose text is elsewhere (decoded literals, very long tokens), and
+// every token of a list built from given tokens, are kept aside whole.
 struct PackedToken {
   uint32_t offset;         // loc.offset
-  uint32_t line;           // loc.line
-  uint32_t kindAndLength;  // the kind in the low 8 bits, the text's length (or kAsideText) above
+  uint32_t kindAndLength;  // the kind in the low 8 bits, the text's length (or kAside) above
 
-  static constexpr uint32_t kAsideText = 0xFFFFFF;
+  static constexpr uint32_t kAside = 0xFFFFFF;
   TokenKind kind() const { return static_cast<TokenKind>(kindAndLength & 0xFF); }
 };
-static_assert(sizeof(PackedToken) == 12);
+static_assert(sizeof(PackedToken) == 8);
 
 // The lexer's token list. Reads like a sequence of Token values: size, operator[] and iteration
 // give whole tokens, made on the fly; kind(i) and loc(i) read one part. Copies share the storage.
@@ -98,16 +99,21 @@ class TokenList {
 
  private:
   friend class Lexer;
-  std::string_view asideText(size_t i) const;
+  const Token& aside(size_t i) const;
+  // The line of the byte at `offset`: the number of line starts at or before it.
+  uint32_t lineOf(uint32_t offset) const;
   // Writes the end-of-file kind just past the last token.
   void sealEnd();
 
   std::shared_ptr<TokenStorage> storage_;
   GrowArray<PackedToken> packed_;
-  // Copied from the storage for the two hot reads.
+  // Copied from the storage for the hot reads.
   const char* src_ = nullptr;
   const uint32_t* lineStarts_ = nullptr;
-  const uint32_t* columns_ = nullptr;  // per token, only in a list built from given tokens
+  size_t lineCount_ = 1;
+  // The line index found last: reads that move forward through the list find the next one at
+  // once. Only a hint; every value gives the same answers.
+  mutable size_t lineHint_ = 0;
 };
 
 struct LexResult {
@@ -245,18 +251,35 @@ bool isIdentChar(char c);
 
 namespace jix::JIX_NS {
 
+inline uint32_t TokenList::lineOf(uint32_t offset) const {
+  size_t h = lineHint_;
+  if (h >= lineCount_ || lineStarts_[h] > offset) h = 0;
+  // Forward from the hint while the next line starts at or before the offset: a step or two for
+  // a reader that moves forward; a jump back or far ahead is searched.
+  for (int steps = 0; h + 1 < lineCount_ && lineStarts_[h + 1] <= offset; ++h) {
+    if (++steps == 8) {
+      h = static_cast<size_t>(std::upper_bound(lineStarts_ + h, lineStarts_ + lineCount_, offset) - lineStarts_) - 1;
+      break;
+    }
+  }
+  lineHint_ = h;
+  return static_cast<uint32_t>(h + 1);
+}
+
 inline SourceLocation TokenList::loc(size_t i) const {
   const PackedToken& p = packed_[i];
-  const uint32_t column = columns_ != nullptr ? columns_[i] : p.offset - lineStarts_[p.line - 1] + 1;
-  return SourceLocation{p.line, column, p.offset};
+  if ((p.kindAndLength >> 8) == PackedToken::kAside) [[unlikely]]
+    return aside(i).loc;
+  const uint32_t line = lineOf(p.offset);
+  return SourceLocation{line, p.offset - lineStarts_[line - 1] + 1, p.offset};
 }
 
 inline std::string_view TokenList::text(size_t i) const {
   const PackedToken& p = packed_[i];
   const uint32_t length = p.kindAndLength >> 8;
-  if (length != PackedToken::kAsideText) [[likely]]
+  if (length != PackedToken::kAside) [[likely]]
     return {src_ + p.offset, length};
-  return asideText(i);
+  return aside(i).text;
 }
 
 }  // namespace jix::JIX_NS

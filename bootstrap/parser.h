@@ -94,7 +94,7 @@ class Parser {
     while (check(tkNewline)) ++pos;
   }
   // A list with tkEof just past its last token, for a moved-from token list.
-  static constexpr PackedToken kEmptyList[1] = {PackedToken{0, 0, tkEof}};
+  static constexpr PackedToken kEmptyList[1] = {PackedToken{0, tkEof}};
   static Token zeroEof() { return Token{tkEof, {}, SourceLocation{0, 0, 0}}; }
 
   // ---- reporting (parser.cpp) ----
