@@ -74,11 +74,13 @@ fi
 
 PIN=(taskset -c "$CORE")
 JSON="$DATA/timings.json"
-# Interleaved rounds: each round runs every command once, in turn, so that a drift of the
-# machine's speed during the run falls on every tool alike. Medians of the whole-process wall
+# Interleaved rounds: each round runs every command once, in an order shuffled per round (with a
+# fixed seed), so that a drift of the machine's speed, and whatever a run leaves behind for the
+# next one (on a virtual machine, memory just given back is slow to get again), fall on every tool
+# alike. Medians of the whole-process wall
 # times; jix_bench also reports each stage's own time, whose medians show the linearity.
 python3 - "$JSON" "$RUNS" "$CORE" "$JIX" "$PROBE" "$FLOOR" "$DATA" <<'PY'
-import json, os, re, statistics, subprocess, sys, time
+import json, os, random, re, statistics, subprocess, sys, time
 out, runs, core, jix, probe, floor, data = sys.argv[1:8]
 runs = int(runs)
 pin = ["taskset", "-c", core]
@@ -95,8 +97,12 @@ cmds["gcc p10m"] = (pin + ["gcc", "-fsyntax-only", "-w", c], None)
 cmds["clang p10m"] = (pin + ["clang", "-fsyntax-only", "-w", c], None)
 wall = {k: [] for k in cmds}
 stage = {}
+order = list(cmds)
+rng = random.Random(1)
 for r in range(runs + 1):  # the first round warms the caches and is not counted
-    for k, (argv, cwd) in cmds.items():
+    rng.shuffle(order)
+    for k in order:
+        argv, cwd = cmds[k]
         t = time.perf_counter()
         p = subprocess.run(argv, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         dt = time.perf_counter() - t
