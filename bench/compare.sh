@@ -114,6 +114,7 @@ for r in range(runs + 1):  # the first round warms the caches and is not counted
         for m in re.finditer(r"^(lex|parse|check): ([0-9.]+) ms", p.stderr, re.M):
             stage.setdefault("%s|%s" % (k, m.group(1)), []).append(float(m.group(2)) / 1000)
 json.dump({"wall": {k: statistics.median(v) for k, v in wall.items()},
+           "wallMin": {k: min(v) for k, v in wall.items()},
            "stage": {k: statistics.median(v) for k, v in stage.items()}}, open(out, "w"), indent=1)
 PY
 
@@ -157,35 +158,38 @@ data = sys.argv[3]
 size = {"p1m": os.path.getsize(os.path.join(data, "p1m.jix")), "p10m": os.path.getsize(os.path.join(data, "p10m.jix"))}
 csize = os.path.getsize(os.path.join(data, "p10m.c"))
 med = timings["wall"]
+best = timings["wallMin"]
 stage = timings["stage"]
 
-print("| run (10 MB program, one core) | median ms | MB/s of its input |")
-print("|---|---|---|")
+print("| run (10 MB program, one core) | median ms | MB/s of its input | fastest ms |")
+print("|---|---|---|---|")
 for k in ["floor p10m", "lex p10m", "parse p10m", "check p10m", "front_probe p10m", "tcc p10m", "gcc p10m", "clang p10m"]:
     n = csize if k.split()[0] in ("tcc", "gcc", "clang") else size["p10m"]
     label = {"floor p10m": "read and sum the bytes (floor)", "lex p10m": "jix_bench --stage lex",
              "parse p10m": "jix_bench --stage parse (tokenize+parse)", "check p10m": "jix_bench --stage check",
              "front_probe p10m": "front_probe", "tcc p10m": "tcc -c -o /dev/null (C)",
              "gcc p10m": "gcc -fsyntax-only (C)", "clang p10m": "clang -fsyntax-only (C)"}[k]
-    print("| %s | %.1f | %.0f |" % (label, med[k] * 1000, n / med[k] / 1e6))
+    print("| %s | %.1f | %.0f | %.1f |" % (label, med[k] * 1000, n / med[k] / 1e6, best[k] * 1000))
 
 def rate(k, n):
     return n / med[k]
 print()
-print("| goal | measured | met |")
+print("| goal (ratio of medians; of the fastest runs in brackets) | measured | met |")
 print("|---|---|---|")
 def goal(text, value, ok):
     print("| %s | %s | %s |" % (text, value, "yes" if ok else "no"))
-r = rate("parse p10m", size["p10m"]) / rate("tcc p10m", csize)
-goal("tokenize+parse >= 4x tcc -c (MB/s)", "%.1fx" % r, r >= 4)
+def ratio(a, b, na=1, nb=1, t=med):
+    return (na / t[a]) / (nb / t[b])
+r = ratio("parse p10m", "tcc p10m", size["p10m"], csize)
+goal("tokenize+parse >= 4x tcc -c (MB/s)", "%.1fx (%.1fx)" % (r, ratio("parse p10m", "tcc p10m", size["p10m"], csize, best)), r >= 4)
 r = med["parse p10m"] / med["floor p10m"]
-goal("tokenize+parse within 5x of the floor", "%.1fx" % r, r <= 5)
+goal("tokenize+parse within 5x of the floor", "%.1fx (%.1fx)" % (r, best["parse p10m"] / best["floor p10m"]), r <= 5)
 r = med["lex p10m"] / med["floor p10m"]
-goal("lexer within 3x of the floor", "%.1fx" % r, r <= 3)
-r = rate("check p10m", size["p10m"]) / rate("tcc p10m", csize)
-goal("analysis >= 2x tcc -c (placeholder analyser)", "%.1fx" % r, r >= 2)
-r = rate("check p10m", size["p10m"]) / rate("gcc p10m", csize)
-goal("analysis >= 15x gcc -fsyntax-only (placeholder analyser)", "%.1fx" % r, r >= 15)
+goal("lexer within 3x of the floor", "%.1fx (%.1fx)" % (r, best["lex p10m"] / best["floor p10m"]), r <= 3)
+r = ratio("check p10m", "tcc p10m", size["p10m"], csize)
+goal("analysis >= 2x tcc -c (placeholder analyser)", "%.1fx (%.1fx)" % (r, ratio("check p10m", "tcc p10m", size["p10m"], csize, best)), r >= 2)
+r = ratio("check p10m", "gcc p10m", size["p10m"], csize)
+goal("analysis >= 15x gcc -fsyntax-only (placeholder analyser)", "%.1fx (%.1fx)" % (r, ratio("check p10m", "gcc p10m", size["p10m"], csize, best)), r >= 15)
 for st in ("lex", "parse", "check"):
     # The stage's own time as jix_bench reports it (no process start, no reading of the file).
     key = "%s %%s|%s" % (st, st)
