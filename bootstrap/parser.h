@@ -108,6 +108,30 @@ class Parser {
   }
   // As expect, for an identifier or a keyword of isKeywordToken.
   Token expectIdentOrKeyword(std::string_view message);
+  // The same three for callers that need only the token's text, or nothing of it.
+  Name takeText() {
+    Name t = textAt(pos);
+    skip();
+    return t;
+  }
+  Name expectText(TokenKind kind, std::string_view message) {
+    if (check(kind)) return takeText();
+    expectFailed(message);
+    return textAt(pos);
+  }
+  Name expectIdentOrKeywordText(std::string_view message) {
+    if (check(tkIdent) || isKeywordToken(this->kind())) return takeText();
+    return expectText(tkIdent, message);
+  }
+  void expectSkip(TokenKind kind, std::string_view message) {
+    if (check(kind)) {
+      skip();
+      return;
+    }
+    expectFailed(message);
+  }
+  // The text of token i; "" outside the list.
+  Name textAt(int64_t i) const { return i >= 0 && i < size_ ? tokens.text(static_cast<size_t>(i)) : Name(); }
 
   // The members of a braced body, up to its "}" or the end of input (neither consumed): newlines
   // are skipped before each member and before the "}", and when a member consumed no token one

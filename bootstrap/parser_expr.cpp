@@ -138,16 +138,16 @@ Name joinPath(AstArena& arena, const List<Name>& segments) {
 // `head` is the identifier, path or generic call before the "{", which names the struct.
 Expr* parseStructLit(Parser& p, Expr* head) {
   Expr* e = p.arena.newExpr(ekStructInit, p.currentLoc());
-  p.advance();  // "{"
+  p.skip();  // "{"
   Parser::ListBuilder<FieldInit> fields(p);
   p.readBracedMembers([&] {
     Token name = p.expect(tkIdent, "expected field name");
-    p.expect(tkColon, "expected ':'");
+    p.expectSkip(tkColon, "expected ':'");
     Expr* value = p.parseExpr();
     fields.push(FieldInit{p.text(name), value});
-    if (p.check(tkComma)) p.advance();
+    if (p.check(tkComma)) p.skip();
   });
-  p.expect(tkRBrace, "expected '}'");
+  p.expectSkip(tkRBrace, "expected '}'");
   if (head->kind == ekIdent) {
     e->exprStructInitName() = head->exprIdent();
   } else if (head->kind == ekPath) {
@@ -164,7 +164,7 @@ Expr* parseStructLit(Parser& p, Expr* head) {
 Expr* missingOperand(Parser& p) {
   SourceLocation loc = p.currentLoc();
   p.emitError(loc, "expected expression");
-  p.advance();  // whatever it is; past the end-of-file token nothing moves
+  p.skip();  // whatever it is; past the end-of-file token nothing moves
   return newLiteralExprInPlace(p.arena, Token{tkIntLit, "0", loc});
 }
 
@@ -172,17 +172,17 @@ Expr* missingOperand(Parser& p) {
 // No newline is skipped here beyond what the subject and the bodies swallow after themselves.
 Expr* parseMatchExpr(Parser& p) {
   Expr* e = p.arena.newExpr(ekMatch, p.currentLoc());
-  p.advance();  // "match"
+  p.skip();  // "match"
   // The subject is a head like that of an if: no struct literals in it. Afterwards they are on
   // again, whatever the switch was before.
   p.allowStructLit = false;
   e->exprMatchSubject() = p.parseExpr();
   p.allowStructLit = true;
-  p.expect(tkLBrace, "expected '{' to start match");
+  p.expectSkip(tkLBrace, "expected '{' to start match");
   Parser::ListBuilder<MatchArm> arms(p);
   // Each arm's body consumes a token, so an arm without pattern or arrow still moves on.
   while (!p.check(tkRBrace) && !p.isAtEnd()) arms.push(p.parseMatchArm());
-  p.expect(tkRBrace, "expected '}' to close match");
+  p.expectSkip(tkRBrace, "expected '}' to close match");
   e->exprMatchArms() = arms.finish();
   return e;
 }
@@ -194,9 +194,9 @@ Expr* parseMatchExpr(Parser& p) {
 MatchArm Parser::parseMatchArm() {
   SourceLocation loc = currentLoc();
   Pattern* pattern = parsePattern();
-  expect(tkFatArrow, "expected '=>' in match arm");
+  expectSkip(tkFatArrow, "expected '=>' in match arm");
   Expr* body = parseExpr();
-  if (check(tkComma)) advance();
+  if (check(tkComma)) skip();
   return MatchArm{loc, pattern, body};
 }
 
@@ -233,9 +233,9 @@ Expr* Parser::parseTernary() {
   Expr* cond = parseOr();
   if (!check(tkQuestion)) return cond;
   const SourceLocation loc = locAt(start);
-  advance();
+  skip();
   Expr* thenExpr = parseExpr();
-  expect(tkColon, "expected ':' in ternary expression");
+  expectSkip(tkColon, "expected ':' in ternary expression");
   Expr* elseExpr = parseTernary();
   Expr* e = arena.newExpr(ekTernary, loc);
   e->exprTernaryCond() = cond;
@@ -343,7 +343,7 @@ Expr* Parser::parseUnary() {
       TokenKind op = kind();
       skip();
       // &mut x reads like &x: the mut is recorded nowhere.
-      if (op == tkAmp && check(tkMut)) advance();
+      if (op == tkAmp && check(tkMut)) skip();
       // -V { ... } and &Point { ... } take only the name: the brace is left unread.
       bool saved = allowStructLit;
       allowStructLit = false;
@@ -366,12 +366,12 @@ Expr* Parser::parseUnary() {
     }
 #if JIX_FULL_LEVEL
     case tkBorrow: {
-      advance();
+      skip();
       // Without the "&" the borrow is still built, from whatever follows.
-      expect(tkAmp, "expected '&' after 'borrow'");
+      expectSkip(tkAmp, "expected '&' after 'borrow'");
       bool isMutable = false;
       if (check(tkMut)) {
-        advance();
+        skip();
         isMutable = true;
       }
       Expr* operand = parseUnary();
@@ -401,13 +401,13 @@ Expr* Parser::parsePostfix() {
     const SourceLocation loc = locAt(start);
     switch (postfix) {
       case tkLParen: {
-        advance();
+        skip();
         ListBuilder<Expr*> args(*this);
         // Every argument consumes a token, and a missing comma does not end the list, so the
         // list ends only at ")" or at the end of input.
         while (!check(tkRParen) && !isAtEnd()) {
           if (check(tkDotDotDot)) {
-            advance();
+            skip();
             Expr* operand = parseExpr();
             Expr* spread = arena.newExpr(ekSpread, operand->loc);
             spread->exprSpreadOperand() = operand;
@@ -415,27 +415,27 @@ Expr* Parser::parsePostfix() {
           } else {
             args.push(parseExpr());
           }
-          if (check(tkComma)) advance();
+          if (check(tkComma)) skip();
         }
-        expect(tkRParen, "expected ')' to close call");
+        expectSkip(tkRParen, "expected ')' to close call");
         next = arena.newExpr(ekCall, loc);
         next->exprCallCallee() = e;
         next->exprCallArgs() = args.finish();
         break;
       }
       case tkLBracket: {
-        advance();
+        skip();
         Expr* index = parseExpr();
-        expect(tkRBracket, "expected ']' to close index");
+        expectSkip(tkRBracket, "expected ']' to close index");
         next = arena.newExpr(ekIndex, loc);
         next->exprIndexObj() = e;
         next->exprIndexIdx() = index;
         break;
       }
       case tkDot: {
-        advance();
+        skip();
         if (check(tkAwait)) {
-          advance();
+          skip();
           next = arena.newExpr(ekAwait, loc);
           next->exprAwaitOperand() = e;
         } else {
@@ -448,12 +448,12 @@ Expr* Parser::parsePostfix() {
         break;
       }
       case tkQuestion:
-        advance();
+        skip();
         next = arena.newExpr(ekTry, loc);
         next->exprTryOperand() = e;
         break;
       case tkBang:
-        advance();
+        skip();
         next = arena.newExpr(ekUnwrap, loc);
         next->exprUnwrapOperand() = e;
         break;
@@ -465,7 +465,7 @@ Expr* Parser::parsePostfix() {
         next->exprPostfixOperand() = e;
         break;
       case tkAs: {
-        advance();
+        skip();
         TypeExpr* type = parseType();
         next = arena.newExpr(ekCast, loc);
         next->exprCastOperand() = e;
@@ -473,7 +473,7 @@ Expr* Parser::parsePostfix() {
         break;
       }
       case tkIs: {
-        advance();
+        skip();
         TypeExpr* type = parseType();
         next = arena.newExpr(ekIs, loc);
         next->exprIsOperand() = e;
@@ -484,14 +484,14 @@ Expr* Parser::parsePostfix() {
         // Generic arguments follow only a plain identifier, and only where the lookahead finds
         // the list closed on this line; otherwise the "<" is a comparison.
         if (e->kind != ekIdent || !isTypeArgListAhead()) return e;
-        advance();
+        skip();
         ListBuilder<TypeExpr*> types(*this);
         // A type consumes nothing where none starts: that token is skipped, the error type kept.
         readListElements(tkGt, [&] {
           types.push(parseType());
           if (check(tkComma)) skip();
         });
-        expect(tkGt, "expected '>' to close type arguments");
+        expectSkip(tkGt, "expected '>' to close type arguments");
         next = arena.newExpr(ekGenericCall, loc);
         next->exprGenericCallee() = e->exprIdent();
         next->exprGenericTypeArgs() = types.finish();
@@ -535,9 +535,9 @@ Expr* Parser::parsePrimary() {
       ListBuilder<Name> segments(*this);
       segments.push(first);
       while (check(tkColonColon)) {
-        advance();
+        skip();
         // On failure the segment is the text of the token found, which stays in the input.
-        segments.push(text(expect(tkIdent, "expected identifier in path")));
+        segments.push(expectText(tkIdent, "expected identifier in path"));
       }
       Expr* e = arena.newExpr(ekPath, loc);
       e->exprPath() = segments.finish();
@@ -545,19 +545,19 @@ Expr* Parser::parsePrimary() {
     }
 
     case tkNull:
-      advance();
+      skip();
       return newLiteralExprInPlace(arena, Token{tkNull, "null", loc});
 
     case tkSelf:
-      advance();
+      skip();
       return arena.newExpr(ekSelf, loc);
 
     // sizeof = "sizeof" "(" type ")"
     case tkSizeof: {
-      advance();
-      expect(tkLParen, "expected '('");
+      skip();
+      expectSkip(tkLParen, "expected '('");
       TypeExpr* type = parseType();
-      expect(tkRParen, "expected ')'");
+      expectSkip(tkRParen, "expected ')'");
       Expr* e = arena.newExpr(ekSizeOf, loc);
       e->exprSizeOfType() = type;
       return e;
@@ -566,16 +566,16 @@ Expr* Parser::parsePrimary() {
     // spawn = "spawn" primary [ "(" { expr [ "," ] } ")" ]
     // The callee is a primary only: spawn obj.run(x) spawns obj and then calls run on the result.
     case tkSpawn: {
-      advance();
+      skip();
       Expr* callee = parsePrimary();
       ListBuilder<Expr*> args(*this);
       if (check(tkLParen)) {
-        advance();
+        skip();
         while (!check(tkRParen) && !isAtEnd()) {
           args.push(parseExpr());
-          if (check(tkComma)) advance();
+          if (check(tkComma)) skip();
         }
-        expect(tkRParen, "expected ')' after spawn arguments");
+        expectSkip(tkRParen, "expected ')' after spawn arguments");
       }
       Expr* e = arena.newExpr(ekSpawn, loc);
       e->exprSpawnCallee() = callee;
@@ -586,23 +586,23 @@ Expr* Parser::parsePrimary() {
     // paren = "(" expr ")"     tuple = "(" ")" | "(" expr "," expr { "," expr } ")"
     // The struct-literal switch is left as it is: parentheses do not turn it on in a head.
     case tkLParen: {
-      advance();
+      skip();
       if (check(tkRParen)) {
-        advance();
+        skip();
         return arena.newExpr(ekTuple, loc);
       }
       Expr* first = parseExpr();
       if (!check(tkComma)) {
-        expect(tkRParen, "expected ')'");
+        expectSkip(tkRParen, "expected ')'");
         return first;  // no node of its own: the inner expression keeps its location
       }
       ListBuilder<Expr*> elements(*this);
       elements.push(first);
       while (check(tkComma)) {
-        advance();
+        skip();
         elements.push(parseExpr());
       }
-      expect(tkRParen, "expected ')' to close tuple");
+      expectSkip(tkRParen, "expected ')' to close tuple");
       Expr* e = arena.newExpr(ekTuple, loc);
       e->exprTupleElements() = elements.finish();
       return e;
@@ -618,13 +618,13 @@ Expr* Parser::parsePrimary() {
 
     // slice = "[" { expr [ "," ] } "]"
     case tkLBracket: {
-      advance();
+      skip();
       ListBuilder<Expr*> elements(*this);
       while (!check(tkRBracket) && !isAtEnd()) {
         elements.push(parseExpr());
-        if (check(tkComma)) advance();
+        if (check(tkComma)) skip();
       }
-      expect(tkRBracket, "expected ']' to close slice");
+      expectSkip(tkRBracket, "expected ']' to close slice");
       Expr* e = arena.newExpr(ekSlice, loc);
       e->exprSliceElements() = elements.finish();
       return e;

@@ -20,7 +20,7 @@ Pattern* Parser::parsePattern() {
 
   if (check(tkDotDot) || check(tkDotDotEq)) {
     bool inclusive = check(tkDotDotEq);
-    advance();
+    skip();
     Pattern* range = arena.newPattern(pkRange, loc);
     range->patRangeLo() = primary;
     range->patRangeHi() = parsePrimaryPattern();
@@ -29,7 +29,7 @@ Pattern* Parser::parsePattern() {
   }
 
   if (check(tkIf)) {
-    advance();
+    skip();
     Pattern* guarded = arena.newPattern(pkGuarded, loc);
     guarded->patGuardedInner() = primary;
     guarded->patGuard() = parseExpr();
@@ -61,20 +61,20 @@ Pattern* Parser::parsePrimaryPattern() {
     }
 
     case tkUnderscore:
-      advance();
+      skip();
       return arena.newPattern(pkWildcard, loc);
 
     case tkIdent:
       break;  // below
 
     case tkLParen: {
-      advance();
+      skip();
       ListBuilder<Pattern*> elements(*this);
       readListElements(tkRParen, [&] {
         elements.push(parsePattern());
         if (check(tkComma)) skip();
       });
-      expect(tkRParen, "expected ')' to close tuple pattern");
+      expectSkip(tkRParen, "expected ')' to close tuple pattern");
       Pattern* tuple = arena.newPattern(pkTuple, loc);
       tuple->patTupleElements() = elements.finish();
       return tuple;
@@ -85,7 +85,7 @@ Pattern* Parser::parsePrimaryPattern() {
       return arena.newPattern(pkWildcard, loc);
   }
 
-  Name name = text(advance());
+  Name name = takeText();
 
   if (check(tkColonColon)) {
     // A path, optionally with positional and named arguments in any order.
@@ -94,18 +94,18 @@ Pattern* Parser::parsePrimaryPattern() {
       ListBuilder<Name> path(*this);
       path.push(name);
       while (check(tkColonColon)) {
-        advance();
-        path.push(text(expect(tkIdent, "expected identifier in pattern path")));
+        skip();
+        path.push(expectText(tkIdent, "expected identifier in pattern path"));
       }
       variant->patEnumPath() = path.finish();
     }
     if (check(tkLParen)) {
-      advance();
+      skip();
       ListBuilder<Pattern*> args(*this);
       ListBuilder<FieldPattern> named(*this);
       readListElements(tkRParen, [&] {
         if (check(tkIdent) && peek(1) == tkColon) {
-          Name field = text(advance());
+          Name field = takeText();
           skip();
           named.push(FieldPattern{field, parsePattern()});
         } else {
@@ -113,7 +113,7 @@ Pattern* Parser::parsePrimaryPattern() {
         }
         if (check(tkComma)) skip();
       });
-      expect(tkRParen, "expected ')' to close enum pattern");
+      expectSkip(tkRParen, "expected ')' to close enum pattern");
       variant->patEnumArgs() = args.finish();
       variant->patEnumNamed() = named.finish();
     }
@@ -121,16 +121,16 @@ Pattern* Parser::parsePrimaryPattern() {
   }
 
   if (check(tkLBrace)) {
-    advance();
+    skip();
     ListBuilder<FieldPattern> fields(*this);
     readListElements(tkRBrace, [&] {
       // A missing field name takes the text of the token found, which stays in the input.
-      Name field = text(expect(tkIdent, "expected field name in struct pattern"));
-      expect(tkColon, "expected ':' after field name in pattern");
+      Name field = expectText(tkIdent, "expected field name in struct pattern");
+      expectSkip(tkColon, "expected ':' after field name in pattern");
       fields.push(FieldPattern{field, parsePattern()});
       if (check(tkComma)) skip();
     });
-    expect(tkRBrace, "expected '}' to close struct pattern");
+    expectSkip(tkRBrace, "expected '}' to close struct pattern");
     Pattern* record = arena.newPattern(pkStruct, loc);
     record->patStructName() = name;
     record->patStructFields() = fields.finish();
@@ -140,13 +140,13 @@ Pattern* Parser::parsePrimaryPattern() {
   if (check(tkLParen)) {
     // A variant of a one-segment path; `name:` is not recognised here, so `Some(v: x)` reads the
     // `:` as a missing pattern.
-    advance();
+    skip();
     ListBuilder<Pattern*> args(*this);
     readListElements(tkRParen, [&] {
       args.push(parsePattern());
       if (check(tkComma)) skip();
     });
-    expect(tkRParen, "expected ')' to close pattern");
+    expectSkip(tkRParen, "expected ')' to close pattern");
     Pattern* variant = arena.newPattern(pkEnum, loc);
     variant->patEnumPath() = arena.copyList(std::span<const Name>(&name, 1));
     variant->patEnumArgs() = args.finish();
