@@ -252,15 +252,21 @@ bool isIdentChar(char c);
 namespace jix::JIX_NS {
 
 inline uint32_t TokenList::lineOf(uint32_t offset) const {
-  size_t h = lineHint_;
-  if (h >= lineCount_ || lineStarts_[h] > offset) h = 0;
-  // Forward from the hint while the next line starts at or before the offset: a step or two for
-  // a reader that moves forward; a jump back or far ahead is searched.
-  for (int steps = 0; h + 1 < lineCount_ && lineStarts_[h + 1] <= offset; ++h) {
-    if (++steps == 8) {
-      h = static_cast<size_t>(std::upper_bound(lineStarts_ + h, lineStarts_ + lineCount_, offset) - lineStarts_) - 1;
-      break;
+  // The line found last, or the one before or after it, answers most reads (a reader moves
+  // forward, and looks back a little for where a construct began); anything else is searched.
+  size_t h = lineHint_ < lineCount_ ? lineHint_ : lineCount_ - 1;
+  const uint32_t* const starts = lineStarts_;
+  if (starts[h] <= offset) {
+    if (h + 1 < lineCount_ && starts[h + 1] <= offset) {
+      ++h;
+      if (h + 1 < lineCount_ && starts[h + 1] <= offset) {
+        h = static_cast<size_t>(std::upper_bound(starts + h + 1, starts + lineCount_, offset) - starts) - 1;
+      }
     }
+  } else if (h > 0 && starts[h - 1] <= offset) {
+    --h;
+  } else {
+    h = static_cast<size_t>(std::upper_bound(starts, starts + h, offset) - starts) - 1;
   }
   lineHint_ = h;
   return static_cast<uint32_t>(h + 1);
