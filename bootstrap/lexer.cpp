@@ -460,9 +460,16 @@ Token Lexer::nextToken() {
       uint32_t column = column_;
       bool handled = true;
       TokenKind mark2 = tkEof;
+      // The tokens are written through a local cursor, stored back when the loop ends.
+      PackedToken* w = out.data() + out.size();
+      PackedToken* room = out.data() + out.capacity();
       while (handled) {
-        if (out.size() == out.capacity()) [[unlikely]]
+        if (w == room) [[unlikely]] {
+          out.setSize(static_cast<size_t>(w - out.data()));
           out.reserve(out.capacity() * 2 + 16);
+          w = out.data() + out.size();
+          room = out.data() + out.capacity();
+        }
         char c = src_[pos];
         if (hasClass(c, kBlank)) {
           const int64_t end = pos + blankRunLength(src_ + pos);
@@ -479,15 +486,15 @@ Token Lexer::nextToken() {
             break;
           }
           const TokenKind kind = length == 1 && c == '_' ? tkUnderscore : keywordKindPadded(src_ + pos, static_cast<size_t>(length));
-          out.appendUnchecked(PackedToken{offset, kind | static_cast<uint32_t>(length << 8)});
+          *w++ = PackedToken{offset, kind | static_cast<uint32_t>(length << 8)};
           pos += length;
           column += static_cast<uint32_t>(length);
         } else if (const TokenKind mark = kSingleMark[static_cast<unsigned char>(c)]; mark != tkEof) {
-          out.appendUnchecked(PackedToken{offset, mark | (1u << 8)});
+          *w++ = PackedToken{offset, mark | (1u << 8)};
           ++pos;
           ++column;
         } else if (const uint32_t length = operatorAt(src_ + pos, mark2); length != 0) {
-          out.appendUnchecked(PackedToken{offset, mark2 | (length << 8)});
+          *w++ = PackedToken{offset, mark2 | (length << 8)};
           pos += length;
           column += length;
         } else if (isDecDigit(c)) {
@@ -503,13 +510,14 @@ Token Lexer::nextToken() {
             handled = false;
             break;
           }
-          out.appendUnchecked(PackedToken{offset, tkIntLit | static_cast<uint32_t>((end - pos) << 8)});
+          *w++ = PackedToken{offset, tkIntLit | static_cast<uint32_t>((end - pos) << 8)};
           column += static_cast<uint32_t>(end - pos);
           pos = end;
         } else {
           handled = false;
         }
       }
+      out.setSize(static_cast<size_t>(w - out.data()));
       pos_ = pos;
       column_ = column;
       if (src_[pos_] == '\n') {

@@ -79,6 +79,8 @@ class GrowArray {
   }
   // After a reserve that made room for it.
   void appendUnchecked(const T& v) { data_[size_++] = v; }
+  // For writers that filled the room past size() through data(): n at most capacity().
+  void setSize(size_t n) { size_ = n; }
   size_t capacity() const { return capacity_; }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
