@@ -204,6 +204,7 @@ class Parser {
   Expr* parseMul();
   Expr* parseExp();
   Expr* parseUnary();
+  Expr* parseLeafOrUnary();
   Expr* parsePostfix();
   Expr* parsePrimary();
   bool isTypeArgListAhead() const;

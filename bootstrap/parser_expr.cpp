@@ -253,7 +253,7 @@ Expr* Parser::parseTernary() {
 // "&&" / "||" levels leaves only "&&" and "||" to take.
 Expr* Parser::parseBinary(int minLevel) {
   const int64_t start = pos;  // the location is made only when a node needs it
-  Expr* left = parseUnary();
+  Expr* left = parseLeafOrUnary();
   int leftLevel = kLevelCount;
   for (;;) {
     int level = kBinaryLevel[kind()];
@@ -268,7 +268,7 @@ Expr* Parser::parseBinary(int minLevel) {
         e->exprRangeInclusive() = op == tkDotDotEq;
         left = e;
       } else {
-        Expr* right = level == lvExp ? parseUnary() : parseBinary(level + 1);
+        Expr* right = level == lvExp ? parseLeafOrUnary() : parseBinary(level + 1);
         left = newBinaryExpr(arena, op, left, right, locAt(start));
       }
       leftLevel = level;
@@ -286,6 +286,22 @@ Expr* Parser::parseBinary(int minLevel) {
     left = newBinaryExpr(arena, op, left, right, locAt(start));
     leftLevel = level;
   }
+}
+
+// The commonest operand, a name or a literal that no postfix form follows, made here as
+// parsePrimary would make it, without the calls through parseUnary and parsePostfix. Taken only
+// where the nesting guards of those calls could not be crossed, so "nesting too deep" is reported
+// exactly where it would be.
+Expr* Parser::parseLeafOrUnary() {
+  const TokenKind k = kind();
+  const bool leaf = k == tkIdent || k == tkIntLit || k == tkFloatLit || k == tkStringLit || k == tkCharLit || k == tkBoolLit;
+  if (!leaf || depth_ + 2 > kMaxDepth) return parseUnary();
+  const TokenKind next = peek(1);
+  if (isPostfixStart(next) || next == tkColonColon) return parseUnary();
+  if (k != tkIdent) return newLiteralExprInPlace(arena, advance());
+  Expr* e = arena.newExpr(ekIdent, currentLoc());
+  e->exprIdent() = takeText();
+  return e;
 }
 
 // or = and { "||" and }
