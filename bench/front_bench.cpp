@@ -3,6 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -185,8 +188,15 @@ class SourceWriter {
   std::string out_;
 };
 
+// The generated text, or the file named by JIX_BENCH_FILE (for instance a program of bench/gen.py).
 const std::string& benchSource() {
-  static const std::string source = SourceWriter().build(4 << 20);
+  static const std::string source = [] {
+    if (const char* path = std::getenv("JIX_BENCH_FILE")) {
+      std::ifstream in(path, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return SourceWriter().build(4 << 20);
+  }();
   return source;
 }
 
