@@ -37,9 +37,17 @@ class DiagnosticText {
   operator std::string_view() const { return view(); }
   operator std::string() const { return std::string(view()); }
   std::string str() const { return std::string(view()); }
-  const char* data() const { return view().data(); }
+  // The text followed by a NUL byte.
+  const char* c_str() const { return id_ == 0 ? "" : view().data(); }
+  const char* data() const { return c_str(); }
   size_t size() const { return view().size(); }
+  size_t length() const { return view().size(); }
   bool empty() const { return id_ == 0; }
+  char operator[](size_t i) const { return view()[i]; }
+  std::string substr(size_t pos = 0, size_t n = std::string::npos) const { return std::string(view().substr(pos, n)); }
+  size_t rfind(std::string_view part, size_t pos = std::string::npos) const { return view().rfind(part, pos); }
+  // A new text: this one with `more` appended.
+  DiagnosticText& operator+=(std::string_view more) { return *this = DiagnosticText(str().append(more)); }
   size_t find(std::string_view part, size_t pos = 0) const { return view().find(part, pos); }
   bool contains(std::string_view part) const { return view().find(part) != std::string_view::npos; }
   bool starts_with(std::string_view part) const { return view().starts_with(part); }

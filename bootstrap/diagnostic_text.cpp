@@ -62,22 +62,26 @@ class TextTable {
     }
   }
 
+  // A copy of the text followed by a NUL byte.
   std::string_view store(std::string_view text) {
     constexpr size_t kChunk = 64 * 1024;
-    if (text.size() > chunkLeft_) {
-      size_t n = text.size() > kChunk / 4 ? text.size() : kChunk;
+    const size_t need = text.size() + 1;
+    if (need > chunkLeft_) {
+      size_t n = need > kChunk / 4 ? need : kChunk;
       chunks_.push_back(std::make_unique<char[]>(n));
       if (n != kChunk) {
         std::memcpy(chunks_.back().get(), text.data(), text.size());
+        chunks_.back()[text.size()] = '\0';
         return {chunks_.back().get(), text.size()};
       }
       chunkCursor_ = chunks_.back().get();
       chunkLeft_ = n;
     }
     std::memcpy(chunkCursor_, text.data(), text.size());
+    chunkCursor_[text.size()] = '\0';
     std::string_view kept(chunkCursor_, text.size());
-    chunkCursor_ += text.size();
-    chunkLeft_ -= text.size();
+    chunkCursor_ += need;
+    chunkLeft_ -= need;
     return kept;
   }
 

@@ -6,11 +6,14 @@
 
 #include <cstdint>
 #include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "test_support.h"
+
+#include <sstream>
 
 namespace jix::JIX_NS {
 namespace {
@@ -173,6 +176,35 @@ LEVEL_TEST(Lexer, EverySpellingLexesAsItsOwnKind) {
     EXPECT_EQ(keywordKind(name.substr(1, name.size() - 2)), k);
   }
   for (int k = tkLParen; k <= tkHashEmit; ++k) expectSpelling(static_cast<TokenKind>(k));
+}
+
+// The diagnostic record is small, and its text reads like a string wherever a caller uses one:
+// built from a std::string or a literal, compared, searched, converted and printed.
+LEVEL_TEST(Lexer, DiagnosticTextReadsLikeAString) {
+  static_assert(sizeof(Diagnostic) == 20);
+  std::string built = "undeclared identifier '";
+  built += "x'";
+  Diagnostic d{sevError, SourceLocation{1, 2, 1}, built};
+  Diagnostic same{sevError, SourceLocation{1, 2, 1}, "undeclared identifier 'x'"};
+  EXPECT_EQ(d, same);
+  EXPECT_EQ(d.message, "undeclared identifier 'x'");
+  EXPECT_TRUE("undeclared identifier 'x'" == d.message);
+  EXPECT_EQ(d.message, built);
+  EXPECT_NE(d.message.find("'x'"), std::string::npos);
+  EXPECT_EQ(std::string(d.message), built);
+  std::string_view view = d.message;
+  EXPECT_EQ(view, built);
+  EXPECT_EQ(std::string(d.message.c_str()), built);  // NUL-terminated
+  EXPECT_EQ(d.message.size(), built.size());
+  EXPECT_EQ("error: " + d.message, "error: " + built);
+  std::ostringstream out;
+  out << d.message;
+  EXPECT_EQ(out.str(), built);
+  DiagnosticText grown = "expected ')'";
+  grown += " (got newline)";
+  EXPECT_EQ(grown, "expected ')' (got newline)");
+  EXPECT_TRUE(Diagnostic{}.message.empty());
+  EXPECT_EQ(std::string(Diagnostic{}.message.c_str()), "");
 }
 
 // The lexer's lookup on padded text agrees with the plain one for every word and for words that
