@@ -13,8 +13,6 @@
 
 #include "test_support.h"
 
-#include <sstream>
-
 namespace jix::JIX_NS {
 namespace {
 
