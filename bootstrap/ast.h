@@ -324,11 +324,9 @@ inline constexpr size_t kDeclPayloadSize[] = {
 #define JIX_AST_ACCESSOR_Decl(k, T, name) JIX_AST_ACCESSOR(Decl, k, T, name)
 
 #define JIX_AST_INLINE_PAYLOAD(Family)                                 \
- public:                                                                 \
-  /* Public only so that the arena can size nodes; use the accessors. */ \
-  detail::Family##Payload payload_;                                      \
-                                                                         \
  private:                                                                \
+  friend class AstArena; /* sizes nodes by the payload of their kind */  \
+  detail::Family##Payload payload_;                                      \
   detail::Family##Payload& payload() { return payload_; }                \
   const detail::Family##Payload& payload() const { return payload_; }
 
@@ -367,16 +365,12 @@ struct Decl {
   DeclKind kind;
   JIX_AST_NODE_COMMON(Decl, DeclKind, declKindName, JIX_DECL_NODES, JIX_AST_COMMA payloadPtr_(&payload_))
 
-  friend class AstArena;
+  friend class AstArena;  // sizes nodes, and makes the declarations that share an empty payload
   // A declaration of `kind` whose fields are the shared, never-written `empty` payload.
   Decl(DeclKind k, SourceLocation l, detail::DeclPayload* empty) : loc(l), kind(k), payloadPtr_(empty) {}
 
- public:
-  /* Public only so that the arena can size nodes; use the accessors. */
-  detail::DeclPayload* payloadPtr_;
+  detail::DeclPayload* payloadPtr_;  // payload_, or the shared empty payload
   detail::DeclPayload payload_;
-
- private:
   detail::DeclPayload& payload() { return *payloadPtr_; }
   const detail::DeclPayload& payload() const { return *payloadPtr_; }
 };
