@@ -70,7 +70,9 @@ class Parser {
   TokenKind kind() const {
     return static_cast<uint64_t>(pos) <= static_cast<uint64_t>(size_) ? packed_[pos].kind() : tkEof;
   }
-  Token at() const { return pos < size_ ? tokens[static_cast<size_t>(pos)] : zeroEof(); }  // the zeroed end-of-file token past the end
+  // The current token; the zeroed end-of-file token past the end (and for a pos set from outside
+  // to anything outside the list).
+  Token at() const { return pos >= 0 && pos < size_ ? tokens[static_cast<size_t>(pos)] : zeroEof(); }
   bool check(TokenKind kind) const { return this->kind() == kind; }
   bool checkAny(std::initializer_list<TokenKind> kinds) const;
   bool isAtEnd() const { return check(tkEof); }
