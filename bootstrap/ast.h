@@ -2,8 +2,9 @@
 // patterns, and the value records kept in lists inside nodes.
 //
 // Every node is owned by its module's arena and refers to other nodes by plain pointers; lists
-// inside nodes and every text held by the tree live in the same arena. Nodes are trivially
-// destructible, so the arena frees them all at once. Each family's kinds and their fields are
+// inside nodes live in the same arena. The texts the parser puts in the tree view the token list's
+// storage, which the module keeps alive (Module::tokenTexts); texts made later go into the arena.
+// Nodes are trivially destructible, so the arena frees them all at once. Each family's kinds and their fields are
 // declared once, in ast_nodes.def; the enumerations, the payload storage, the checked accessors
 // (e.exprCallArgs(), d.declFuncName()) and the kind names are generated from that table.
 #pragma once
@@ -31,7 +32,7 @@ struct Pattern;
 struct Decl;
 struct Block;
 
-// A text held by the tree; it views bytes of the module's arena.
+// A text held by the tree; it views bytes the module keeps alive (its token texts or its arena).
 using Name = std::string_view;
 
 // Raised when a node field is read on a node of another kind.

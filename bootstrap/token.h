@@ -23,8 +23,8 @@ static_assert(sizeof(TokenKind) == 1);
 static_assert(kTokenKindCount == (kFullLevel ? 113 : 112));
 
 // A token is a small trivially copyable value. Its text views storage owned with the token list
-// (the source for most tokens, a side buffer for decoded literals) or, inside a syntax tree, the
-// module's arena.
+// (the source for most tokens, a side buffer for decoded literals), which a syntax tree parsed
+// from the list keeps alive (Module::tokenTexts), or the module's arena.
 struct Token {
   TokenKind kind = tkIntLit;  // the first member, like every field left unset
   std::string_view text;
