@@ -15,7 +15,7 @@ build: build/build.ninja
 
 # Runs the report programs from build/, where ../_selfhost/src/ast.jix is the bundled input.
 run: build
-	cd build && ./struct_inventory && ./front_probe
+	cd build && ./programs/struct_inventory && ./programs/front_probe
 
 test-default: build/build.ninja
 	cmake --build --preset default
