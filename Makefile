@@ -32,8 +32,9 @@ test-sanitize: build-sanitize/build.ninja
 
 test: test-default test-sanitize
 
+# Side-by-side timings and memory (bench/compare.sh; README, Performance). BENCH_ARGS passes options.
 bench: build
-	./build/bench/front_bench
+	bench/compare.sh $(BENCH_ARGS)
 
 # Runs every fuzz target side by side for FUZZ_SECONDS; see fuzz/README.md. Needs clang.
 FUZZ_SECONDS ?= 60

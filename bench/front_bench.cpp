@@ -3,11 +3,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "lexer.h"
 #include "parser.h"
+#include "sema.h"
 
 namespace {
 
@@ -184,8 +188,15 @@ class SourceWriter {
   std::string out_;
 };
 
+// The generated text, or the file named by JIX_BENCH_FILE (for instance a program of bench/gen.py).
 const std::string& benchSource() {
-  static const std::string source = SourceWriter().build(4 << 20);
+  static const std::string source = [] {
+    if (const char* path = std::getenv("JIX_BENCH_FILE")) {
+      std::ifstream in(path, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return SourceWriter().build(4 << 20);
+  }();
   return source;
 }
 
@@ -195,7 +206,7 @@ void BM_TokenizeGeneratedSource(benchmark::State& state) {
   for (auto _ : state) {
     LexResult result = tokenize(source, "bench.jix");
     tokens = result.tokens.size();
-    benchmark::DoNotOptimize(result.tokens.data());
+    benchmark::DoNotOptimize(result.tokens.packed());
     if (hasErrors(result)) state.SkipWithError("generated source has lexical errors");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));
@@ -241,5 +252,24 @@ void BM_ParseGeneratedSource(benchmark::State& state) {
                                                            benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ParseGeneratedSource)->Unit(benchmark::kMillisecond);
+
+// The analysis alone, on a fresh tree of that source per iteration (the tree is built outside the
+// timing, since the analysis writes into it).
+void BM_CheckGeneratedSource(benchmark::State& state) {
+  const std::string& source = parseBenchSource();
+  LexResult lexed = tokenize(source, "bench.jix");
+  size_t diagnostics = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ParseResult parsed = parse(lexed.tokens, "bench.jix");
+    state.ResumeTiming();
+    AnalysisResult analysed = analyzeFull(parsed.module);
+    diagnostics = analysed.diagnostics.size();
+    benchmark::DoNotOptimize(analysed.diagnostics.data());
+  }
+  state.counters["diagnostics"] = static_cast<double>(diagnostics);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));
+}
+BENCHMARK(BM_CheckGeneratedSource)->Unit(benchmark::kMillisecond);
 
 }  // namespace

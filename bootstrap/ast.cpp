@@ -1,5 +1,7 @@
 #include "ast.h"
 
+#include "memory.h"
+
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -55,24 +57,37 @@ void throwListIndexError(size_t index, size_t size) {
 }
 
 AstArena::~AstArena() {
-  for (char* b : blocks_) std::free(b);
+  for (const Block& b : blocks_) freeBuffer(b.data, b.bytes);
+  if (spare_.data != nullptr) freeBuffer(spare_.data, spare_.bytes);
 }
 
-void* AstArena::allocate(size_t size, size_t align) {
+char* AstArena::newBlock(size_t bytes) {
+  if (spare_.data != nullptr && spare_.bytes >= bytes) {
+    blocks_.push_back(spare_);
+    spare_ = Block{nullptr, 0};
+    return blocks_.back().data;
+  }
+  char* block = static_cast<char*>(allocateBuffer(bytes));
+  blocks_.push_back(Block{block, bytes});
+  reserved_ += bytes;
+  return block;
+}
+
+void* AstArena::allocateSlow(size_t size, size_t align) {
   size_t pad = (align - (reinterpret_cast<uintptr_t>(cur_) & (align - 1))) & (align - 1);
   if (cur_ == nullptr || pad + size > left_) {
     // Large requests get a block of their own so the current block keeps its room.
-    size_t blockSize = size + align > kBlockSize / 4 ? size + align : kBlockSize;
-    char* block = static_cast<char*>(std::malloc(blockSize));
-    if (block == nullptr) throw std::bad_alloc();
-    blocks_.push_back(block);
-    if (blockSize != kBlockSize) {
+    if (size + align > nextBlock_ / 4) {
+      char* block = newBlock(size + align);
       size_t p = (align - (reinterpret_cast<uintptr_t>(block) & (align - 1))) & (align - 1);
       used_ += size;
       return block + p;
     }
-    cur_ = block;
-    left_ = blockSize;
+    size_t bytes = nextBlock_;
+    if (nextBlock_ < kMaxBlock) nextBlock_ *= 2;
+    if (spare_.data != nullptr && spare_.bytes > bytes) bytes = spare_.bytes;
+    cur_ = newBlock(bytes);
+    left_ = blocks_.back().bytes;
     pad = (align - (reinterpret_cast<uintptr_t>(cur_) & (align - 1))) & (align - 1);
   }
   char* p = cur_ + pad;
@@ -84,12 +99,28 @@ void* AstArena::allocate(size_t size, size_t align) {
 
 void AstArena::rewind(const Mark& m) {
   while (blocks_.size() > m.blocks) {
-    std::free(blocks_.back());
+    Block b = blocks_.back();
     blocks_.pop_back();
+    if (b.bytes > spare_.bytes) std::swap(b, spare_);
+    if (b.data != nullptr) {
+      freeBuffer(b.data, b.bytes);
+      reserved_ -= b.bytes;
+    }
   }
   cur_ = m.cur;
   left_ = m.left;
   used_ = m.used;
+  if (emptyDeclPayload_ != nullptr && m.used <= emptyDeclPayloadUsed_) emptyDeclPayload_ = nullptr;
+}
+
+Decl* AstArena::newEmptyFuncDecl(SourceLocation loc) {
+  if (emptyDeclPayload_ == nullptr) {
+    emptyDeclPayloadUsed_ = used_;
+    emptyDeclPayload_ = static_cast<detail::DeclPayload*>(allocate(sizeof(detail::DeclPayload), alignof(detail::DeclPayload)));
+    new (&emptyDeclPayload_->dkFunc) detail::dkFuncFields();
+  }
+  constexpr size_t header = sizeof(Decl) - sizeof(Decl::payload_);
+  return new (allocate(header, alignof(Decl))) Decl(dkFunc, loc, emptyDeclPayload_);
 }
 
 Name AstArena::copyText(std::string_view text) {
@@ -109,6 +140,12 @@ std::shared_ptr<Module> newModule(std::string_view name, std::vector<std::string
 Expr* newLiteralExpr(AstArena& arena, const Token& token) {
   Expr* e = arena.newExpr(ekLiteral, token.loc);
   e->exprLit() = arena.copyToken(token);
+  return e;
+}
+
+Expr* newLiteralExprInPlace(AstArena& arena, const Token& token) {
+  Expr* e = arena.newExpr(ekLiteral, token.loc);
+  e->exprLit() = token;
   return e;
 }
 

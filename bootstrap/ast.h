@@ -2,8 +2,9 @@
 // patterns, and the value records kept in lists inside nodes.
 //
 // Every node is owned by its module's arena and refers to other nodes by plain pointers; lists
-// inside nodes and every text held by the tree live in the same arena. Nodes are trivially
-// destructible, so the arena frees them all at once. Each family's kinds and their fields are
+// inside nodes live in the same arena. The texts the parser puts in the tree view the token list's
+// storage, which the module keeps alive (Module::tokenTexts); texts made later go into the arena.
+// Nodes are trivially destructible, so the arena frees them all at once. Each family's kinds and their fields are
 // declared once, in ast_nodes.def; the enumerations, the payload storage, the checked accessors
 // (e.exprCallArgs(), d.declFuncName()) and the kind names are generated from that table.
 #pragma once
@@ -31,7 +32,7 @@ struct Pattern;
 struct Decl;
 struct Block;
 
-// A text held by the tree; it views bytes of the module's arena.
+// A text held by the tree; it views bytes the module keeps alive (its token texts or its arena).
 using Name = std::string_view;
 
 // Raised when a node field is read on a node of another kind.
@@ -245,6 +246,20 @@ inline constexpr PatternKind kPatternPayloadKind[] = {
 inline constexpr DeclKind kDeclPayloadKind[] = {
     JIX_DECL_NODES(JIX_AST_SHARED_KIND, JIX_AST_IGNORE3, JIX_AST_IGNORE1, JIX_AST_SHARED_ALIAS)};
 
+// The bytes of payload each kind needs.
+#define JIX_AST_SIZE_KIND(k) sizeof(k##Fields),
+#define JIX_AST_SIZE_ALIAS(k, shared) sizeof(shared##Fields),
+inline constexpr size_t kExprPayloadSize[] = {
+    JIX_EXPR_NODES(JIX_AST_SIZE_KIND, JIX_AST_IGNORE3, JIX_AST_IGNORE1, JIX_AST_SIZE_ALIAS)};
+inline constexpr size_t kStmtPayloadSize[] = {
+    JIX_STMT_NODES(JIX_AST_SIZE_KIND, JIX_AST_IGNORE3, JIX_AST_IGNORE1, JIX_AST_SIZE_ALIAS)};
+inline constexpr size_t kTypeExprPayloadSize[] = {
+    JIX_TYPE_EXPR_NODES(JIX_AST_SIZE_KIND, JIX_AST_IGNORE3, JIX_AST_IGNORE1, JIX_AST_SIZE_ALIAS)};
+inline constexpr size_t kPatternPayloadSize[] = {
+    JIX_PATTERN_NODES(JIX_AST_SIZE_KIND, JIX_AST_IGNORE3, JIX_AST_IGNORE1, JIX_AST_SIZE_ALIAS)};
+inline constexpr size_t kDeclPayloadSize[] = {
+    JIX_DECL_NODES(JIX_AST_SIZE_KIND, JIX_AST_IGNORE3, JIX_AST_IGNORE1, JIX_AST_SIZE_ALIAS)};
+
 [[noreturn]] void throwFieldAccessError(const char* field, const char* family, std::string_view kindName);
 
 }  // namespace detail
@@ -256,27 +271,31 @@ inline constexpr DeclKind kDeclPayloadKind[] = {
   T& name() {                                                                                  \
     if (payloadKind() != k) [[unlikely]]                                                       \
       fieldError(#name);                                                                       \
-    return payload_.k.name;                                                                    \
+    return payload().k.name;                                                                   \
   }                                                                                            \
   T const& name() const {                                                                      \
     if (payloadKind() != k) [[unlikely]]                                                       \
       fieldError(#name);                                                                       \
-    return payload_.k.name;                                                                    \
+    return payload().k.name;                                                                   \
   }
 
 // Value-initialises the payload of the node's kind.
 #define JIX_AST_INIT_KIND(k) \
   case k:                    \
-    new (&payload_.k) detail::k##Fields();  \
+    new (&payload().k) detail::k##Fields();  \
     break;
 #define JIX_AST_INIT_ALIAS(k, shared) \
   case k:                             \
-    new (&payload_.shared) detail::shared##Fields(); \
+    new (&payload().shared) detail::shared##Fields(); \
     break;
 
-#define JIX_AST_NODE_COMMON(Family, KindT, kindNameFn, NODES)                                      \
+// What every node family shares: the constructor, the accessors and the kind test. A node is
+// made with exactly the room its kind needs (AstArena::newExpr and its siblings): the payload of
+// another kind is never touched, so it need not exist. The payload of a Decl is reached through a
+// pointer, so that declarations without content can share one.
+#define JIX_AST_NODE_COMMON(Family, KindT, kindNameFn, NODES, PAYLOAD_INIT)                        \
  public:                                                                                           \
-  explicit Family(KindT k, SourceLocation l) : loc(l), kind(k) { initPayload(); }                  \
+  explicit Family(KindT k, SourceLocation l) : loc(l), kind(k) PAYLOAD_INIT { initPayload(); }     \
   Family(const Family&) = delete;                                                                  \
   Family& operator=(const Family&) = delete;                                                       \
   NODES(JIX_AST_IGNORE1, JIX_AST_ACCESSOR_##Family, JIX_AST_IGNORE1, JIX_AST_IGNORE2)              \
@@ -295,38 +314,49 @@ inline constexpr DeclKind kDeclPayloadKind[] = {
       case k##Family##KindCount:                                                                   \
         break;                                                                                     \
     }                                                                                              \
-  }                                                                                                \
-  detail::Family##Payload payload_;
+  }
 
 #define JIX_AST_IGNORE2(a, b)
+#define JIX_AST_COMMA ,
 #define JIX_AST_ACCESSOR_Expr(k, T, name) JIX_AST_ACCESSOR(Expr, k, T, name)
 #define JIX_AST_ACCESSOR_Stmt(k, T, name) JIX_AST_ACCESSOR(Stmt, k, T, name)
 #define JIX_AST_ACCESSOR_TypeExpr(k, T, name) JIX_AST_ACCESSOR(TypeExpr, k, T, name)
 #define JIX_AST_ACCESSOR_Pattern(k, T, name) JIX_AST_ACCESSOR(Pattern, k, T, name)
 #define JIX_AST_ACCESSOR_Decl(k, T, name) JIX_AST_ACCESSOR(Decl, k, T, name)
 
+#define JIX_AST_INLINE_PAYLOAD(Family)                                 \
+ private:                                                                \
+  friend class AstArena; /* sizes nodes by the payload of their kind */  \
+  detail::Family##Payload payload_;                                      \
+  detail::Family##Payload& payload() { return payload_; }                \
+  const detail::Family##Payload& payload() const { return payload_; }
+
 struct Expr {
   SourceLocation loc;
   ExprKind kind;
-  JIX_AST_NODE_COMMON(Expr, ExprKind, exprKindName, JIX_EXPR_NODES)
+  JIX_AST_NODE_COMMON(Expr, ExprKind, exprKindName, JIX_EXPR_NODES, )
+  JIX_AST_INLINE_PAYLOAD(Expr)
 };
 
 struct Stmt {
   SourceLocation loc;
   StmtKind kind;
-  JIX_AST_NODE_COMMON(Stmt, StmtKind, stmtKindName, JIX_STMT_NODES)
+  JIX_AST_NODE_COMMON(Stmt, StmtKind, stmtKindName, JIX_STMT_NODES, )
+  JIX_AST_INLINE_PAYLOAD(Stmt)
 };
 
 struct TypeExpr {
   SourceLocation loc;
   TypeExprKind kind;
-  JIX_AST_NODE_COMMON(TypeExpr, TypeExprKind, typeExprKindName, JIX_TYPE_EXPR_NODES)
+  JIX_AST_NODE_COMMON(TypeExpr, TypeExprKind, typeExprKindName, JIX_TYPE_EXPR_NODES, )
+  JIX_AST_INLINE_PAYLOAD(TypeExpr)
 };
 
 struct Pattern {
   SourceLocation loc;
   PatternKind kind;
-  JIX_AST_NODE_COMMON(Pattern, PatternKind, patternKindName, JIX_PATTERN_NODES)
+  JIX_AST_NODE_COMMON(Pattern, PatternKind, patternKindName, JIX_PATTERN_NODES, )
+  JIX_AST_INLINE_PAYLOAD(Pattern)
 };
 
 struct Decl {
@@ -334,7 +364,16 @@ struct Decl {
   bool isPub = false;
   List<Name> attributes;
   DeclKind kind;
-  JIX_AST_NODE_COMMON(Decl, DeclKind, declKindName, JIX_DECL_NODES)
+  JIX_AST_NODE_COMMON(Decl, DeclKind, declKindName, JIX_DECL_NODES, JIX_AST_COMMA payloadPtr_(&payload_))
+
+  friend class AstArena;  // sizes nodes, and makes the declarations that share an empty payload
+  // A declaration of `kind` whose fields are the shared, never-written `empty` payload.
+  Decl(DeclKind k, SourceLocation l, detail::DeclPayload* empty) : loc(l), kind(k), payloadPtr_(empty) {}
+
+  detail::DeclPayload* payloadPtr_;  // payload_, or the shared empty payload
+  detail::DeclPayload payload_;
+  detail::DeclPayload& payload() { return *payloadPtr_; }
+  const detail::DeclPayload& payload() const { return *payloadPtr_; }
 };
 
 static_assert(std::is_trivially_destructible_v<Expr> && std::is_trivially_destructible_v<Stmt> &&
@@ -352,7 +391,16 @@ class AstArena {
   AstArena& operator=(const AstArena&) = delete;
   ~AstArena();
 
-  void* allocate(size_t size, size_t align);
+  void* allocate(size_t size, size_t align) {
+    const uintptr_t at = (reinterpret_cast<uintptr_t>(cur_) + (align - 1)) & ~(uintptr_t{align} - 1);
+    const size_t taken = at + size - reinterpret_cast<uintptr_t>(cur_);
+    if (taken > left_ || cur_ == nullptr) [[unlikely]]
+      return allocateSlow(size, align);
+    cur_ += taken;
+    left_ -= taken;
+    used_ += size;
+    return reinterpret_cast<void*>(at);
+  }
 
   template <class T, class... Args>
   T* make(Args&&... args) {
@@ -360,11 +408,26 @@ class AstArena {
     return new (allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
   }
 
-  Expr* newExpr(ExprKind kind, SourceLocation loc) { return make<Expr>(kind, loc); }
-  Stmt* newStmt(StmtKind kind, SourceLocation loc) { return make<Stmt>(kind, loc); }
-  TypeExpr* newTypeExpr(TypeExprKind kind, SourceLocation loc) { return make<TypeExpr>(kind, loc); }
-  Pattern* newPattern(PatternKind kind, SourceLocation loc) { return make<Pattern>(kind, loc); }
-  Decl* newDecl(DeclKind kind, SourceLocation loc) { return make<Decl>(kind, loc); }
+  // Nodes with the room of their kind only (make<Expr> gives one with room for every kind).
+  Expr* newExpr(ExprKind kind, SourceLocation loc) {
+    return new (allocate(nodeBytes<Expr>(detail::kExprPayloadSize, kind), alignof(Expr))) Expr(kind, loc);
+  }
+  Stmt* newStmt(StmtKind kind, SourceLocation loc) {
+    return new (allocate(nodeBytes<Stmt>(detail::kStmtPayloadSize, kind), alignof(Stmt))) Stmt(kind, loc);
+  }
+  TypeExpr* newTypeExpr(TypeExprKind kind, SourceLocation loc) {
+    return new (allocate(nodeBytes<TypeExpr>(detail::kTypeExprPayloadSize, kind), alignof(TypeExpr)))
+        TypeExpr(kind, loc);
+  }
+  Pattern* newPattern(PatternKind kind, SourceLocation loc) {
+    return new (allocate(nodeBytes<Pattern>(detail::kPatternPayloadSize, kind), alignof(Pattern))) Pattern(kind, loc);
+  }
+  Decl* newDecl(DeclKind kind, SourceLocation loc) {
+    return new (allocate(nodeBytes<Decl>(detail::kDeclPayloadSize, kind), alignof(Decl))) Decl(kind, loc);
+  }
+  // A function declaration with every field empty (no name, lists, types or body), which will never
+  // be filled in: all such declarations of one arena share their empty fields.
+  Decl* newEmptyFuncDecl(SourceLocation loc);
 
   // A copy of the text in the arena.
   Name copyText(std::string_view text);
@@ -387,6 +450,8 @@ class AstArena {
 
   // Bytes handed out so far (for tests and benchmarks).
   size_t bytesUsed() const { return used_; }
+  // Bytes of the blocks held (for tests and benchmarks).
+  size_t bytesReserved() const { return reserved_; }
 
   // A point to come back to: rewind(m) frees everything allocated after mark() returned m, so a
   // caller can drop a whole batch of short-lived objects at once. Marks nest like a stack.
@@ -400,11 +465,32 @@ class AstArena {
   void rewind(const Mark& m);
 
  private:
-  static constexpr size_t kBlockSize = 64 * 1024;
-  std::vector<char*> blocks_;
+  // The room a node of `kind` takes: the family's common fields and the kind's payload.
+  template <class Node, class Kind, size_t N>
+  static size_t nodeBytes(const size_t (&payloadSize)[N], Kind kind) {
+    constexpr size_t header = sizeof(Node) - sizeof(Node::payload_);
+    return static_cast<size_t>(kind) < N ? header + payloadSize[kind] : sizeof(Node);
+  }
+  char* newBlock(size_t bytes);
+  void* allocateSlow(size_t size, size_t align);
+
+  // Blocks double from kFirstBlock up to kMaxBlock, so a large tree takes few large blocks (which
+  // get huge pages) and a small one a single small block.
+  static constexpr size_t kFirstBlock = 64 * 1024;
+  static constexpr size_t kMaxBlock = 8 * 1024 * 1024;
+  struct Block {
+    char* data;
+    size_t bytes;
+  };
+  std::vector<Block> blocks_;
+  Block spare_{nullptr, 0};  // the largest block a rewind freed, kept for the next one needed
   char* cur_ = nullptr;
   size_t left_ = 0;
   size_t used_ = 0;
+  size_t reserved_ = 0;
+  size_t nextBlock_ = kFirstBlock;
+  detail::DeclPayload* emptyDeclPayload_ = nullptr;
+  size_t emptyDeclPayloadUsed_ = 0;  // used_ before it was made, to drop it when rewound past
 };
 
 struct Module {
@@ -412,6 +498,8 @@ struct Module {
   std::vector<std::string> path;  // always empty from the parser
   std::vector<Decl*> items;       // top-level declarations in source order
   AstArena arena;                 // owns every node of this module's tree
+  // The token texts the tree views in place (names, literal tokens), kept alive with the module.
+  std::shared_ptr<const void> tokenTexts;
 };
 
 // ---- constructors ---------------------------------------------------------------------------
@@ -419,6 +507,8 @@ struct Module {
 std::shared_ptr<Module> newModule(std::string_view name, std::vector<std::string> path);
 // The texts given to these constructors are copied into the arena.
 Expr* newLiteralExpr(AstArena& arena, const Token& token);
+// As newLiteralExpr, keeping the token's text where it is: for texts that outlive the tree.
+Expr* newLiteralExprInPlace(AstArena& arena, const Token& token);
 Expr* newIdentExpr(AstArena& arena, std::string_view name, SourceLocation loc);
 Block* newBlock(AstArena& arena, SourceLocation loc);
 Expr* newBinaryExpr(AstArena& arena, TokenKind op, Expr* left, Expr* right, SourceLocation loc);

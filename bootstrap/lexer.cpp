@@ -1,29 +1,39 @@
 #include "lexer.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace jix::JIX_NS {
 
 // The lexer never looks further than three bytes past pos with peek (c16 or c32 and their quote
-// seen from the c). The source copy carries this many NUL bytes after its end, so those peeks need
-// no bounds test: pos never passes the end, and pos + 3 then stays inside the padding.
-constexpr int64_t kSourcePadding = 4;
+// seen from the c). The source text carries kSourcePadding NUL bytes after its end, so those peeks
+// need no bounds test: pos never passes the end, and pos + 3 then stays inside the padding.
+static_assert(kSourcePadding >= 4);
 
 // Decoded literal texts go into blocks of this size; a text that would take more than a quarter of
 // a block gets a block of its own, so little is wasted at the end of a block.
 constexpr size_t kBlockSize = 16 * 1024;
 
-// A rough figure for realistic source (identifiers, blanks and short operators); the token vector
-// is reserved from it so that it grows at most about once.
-constexpr int64_t kBytesPerTokenEstimate = 4;
-constexpr int64_t kMaxReservedTokens = int64_t{1} << 22;
+// Measured on generated programs of the benchmark's shape: about 3.5 source bytes per token. The
+// token list is reserved from a little more than that; a large reservation costs only the pages
+// that are written, and a list that outgrows it is remapped, not copied.
+constexpr int64_t kBytesPerTokenEstimate = 3;
 
 struct TokenStorage {
-  // The source copy, followed by kSourcePadding NUL bytes.
-  std::unique_ptr<char[]> source;
+  // The source text, followed by kSourcePadding NUL bytes.
+  SourceText source;
+  // The offset (low 32 bits) of the first byte of each line; the first line starts at 0.
+  std::vector<uint32_t> lineStarts{0};
+  // The tokens kept whole (PackedToken::kAside), with their indices, by index.
+  std::vector<std::pair<size_t, Token>> aside;
   // Decoded literal texts. Blocks are never resized or released before the storage itself, so a
   // view into one stays valid however many literals follow.
   std::vector<std::unique_ptr<char[]>> blocks;
@@ -59,6 +69,8 @@ enum : uint8_t {
   kBinDigit = 1 << 5,
   // Bytes that end a plain run inside a double-quoted string.
   kStringStop = 1 << 6,
+  // Blank, tab and carriage return: skipped between tokens.
+  kBlank = 1 << 7,
 };
 
 constexpr std::array<uint8_t, 256> kByteClass = [] {
@@ -75,6 +87,113 @@ constexpr std::array<uint8_t, 256> kByteClass = [] {
   t['"'] |= kStringStop;
   t['\\'] |= kStringStop;
   t['\n'] |= kStringStop;
+  t[' '] |= kBlank;
+  t['\t'] |= kBlank;
+  t['\r'] |= kBlank;
+  return t;
+}();
+
+// The length of the run of identifier bytes (or of blanks) at p, which the NUL padding ends at the
+// latest; sixteen bytes at a time, so the padding covers every load.
+inline int64_t identRunLength(const char* p) {
+#if defined(__SSE2__)
+  int64_t n = 0;
+  for (;;) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n));
+    const __m128i lower = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i letter = _mm_cmpeq_epi8(_mm_min_epu8(lower, _mm_set1_epi8(25)), lower);
+    const __m128i digitOff = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(digitOff, _mm_set1_epi8(9)), digitOff);
+    const __m128i underscore = _mm_cmpeq_epi8(v, _mm_set1_epi8('_'));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), underscore)));
+    if (mask != 0xFFFF) return n + __builtin_ctz(~mask);
+    n += 16;
+  }
+#else
+  int64_t n = 0;
+  while (hasClass(p[n], kIdentChar)) ++n;
+  return n;
+#endif
+}
+
+inline int64_t blankRunLength(const char* p) {
+#if defined(__SSE2__)
+  int64_t n = 0;
+  for (;;) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n));
+    const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+                                       _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(blank));
+    if (mask != 0xFFFF) return n + __builtin_ctz(~mask);
+    n += 16;
+  }
+#else
+  int64_t n = 0;
+  while (hasClass(p[n], kBlank)) ++n;
+  return n;
+#endif
+}
+
+// The operator at p, as scanSymbol reads it (the longest listed form that the following bytes
+// complete): its kind in `kind` and its length, or 0 when p holds no operator handled here ("/",
+// which may open a comment, and "#" are not).
+inline uint32_t operatorAt(const char* p, TokenKind& kind) {
+  const char n = p[1];
+  switch (p[0]) {
+    case ':':
+      return n == ':' ? (kind = tkColonColon, 2) : (kind = tkColon, 1);
+    case '=':
+      return n == '=' ? (kind = tkEqEq, 2) : n == '>' ? (kind = tkFatArrow, 2) : (kind = tkAssign, 1);
+    case '!':
+      return n == '=' ? (kind = tkBangEq, 2) : (kind = tkBang, 1);
+    case '%':
+      return n == '=' ? (kind = tkPercentEq, 2) : (kind = tkPercent, 1);
+    case '^':
+      return n == '=' ? (kind = tkCaretEq, 2) : (kind = tkCaret, 1);
+    case '&':
+      return n == '&' ? (kind = tkAmpAmp, 2) : n == '=' ? (kind = tkAmpEq, 2) : (kind = tkAmp, 1);
+    case '|':
+      return n == '|' ? (kind = tkPipePipe, 2) : n == '=' ? (kind = tkPipeEq, 2) : (kind = tkPipe, 1);
+    case '*':
+      return n == '*' ? (kind = tkStarStar, 2) : n == '=' ? (kind = tkStarEq, 2) : (kind = tkStar, 1);
+    case '+':
+      return n == '+' ? (kind = tkPlusPlus, 2) : n == '=' ? (kind = tkPlusEq, 2) : (kind = tkPlus, 1);
+    case '-':
+      return n == '>'   ? (kind = tkArrow, 2)
+             : n == '-' ? (kind = tkMinusMinus, 2)
+             : n == '=' ? (kind = tkMinusEq, 2)
+                        : (kind = tkMinus, 1);
+    case '.':
+      if (n != '.') return kind = tkDot, 1;
+      return p[2] == '.' ? (kind = tkDotDotDot, 3) : p[2] == '=' ? (kind = tkDotDotEq, 3) : (kind = tkDotDot, 2);
+    case '<':
+      if (n == '=') return kind = tkLtEq, 2;
+      if (n == '<') return p[2] == '=' ? (kind = tkShlEq, 3) : (kind = tkShl, 2);
+      return kind = tkLt, 1;
+    case '>':
+      if (n == '=') return kind = tkGtEq, 2;
+      if (n == '>') return p[2] == '=' ? (kind = tkShrEq, 3) : (kind = tkShr, 2);
+      return kind = tkGt, 1;
+    default:
+      return 0;
+  }
+}
+
+// The marks that are always a token of their own, by byte; tkEof for every other byte.
+constexpr std::array<TokenKind, 256> kSingleMark = [] {
+  std::array<TokenKind, 256> t{};
+  for (auto& k : t) k = tkEof;
+  t['('] = tkLParen;
+  t[')'] = tkRParen;
+  t['{'] = tkLBrace;
+  t['}'] = tkRBrace;
+  t['['] = tkLBracket;
+  t[']'] = tkRBracket;
+  t[','] = tkComma;
+  t[';'] = tkSemicolon;
+  t['?'] = tkQuestion;
+  t['@'] = tkAt;
+  t['~'] = tkTilde;
   return t;
 }();
 
@@ -111,16 +230,99 @@ bool isIdentStart(char c) { return hasClass(c, kIdentStart); }
 bool isIdentChar(char c) { return hasClass(c, kIdentChar); }
 
 // ---------------------------------------------------------------------------------------------
+// Token list
+
+TokenList::TokenList() : storage_(std::make_shared<TokenStorage>()) {
+  lineStarts_ = storage_->lineStarts.data();
+  lineCount_ = storage_->lineStarts.size();
+  sealEnd();
+}
+
+void TokenList::sealEnd() {
+  packed_.reserve(packed_.size() + 1);
+  packed_.data()[packed_.size()] = PackedToken{0, tkEof};
+}
+
+TokenList::TokenList(const std::vector<Token>& tokens) : storage_(std::make_shared<TokenStorage>()) {
+  packed_.reserve(tokens.size());
+  storage_->aside.reserve(tokens.size());
+  for (const Token& t : tokens) {
+    char* copy = storage_->allocate(t.text.size());
+    if (!t.text.empty()) std::memcpy(copy, t.text.data(), t.text.size());
+    storage_->aside.emplace_back(packed_.size(), Token{t.kind, std::string_view(copy, t.text.size()), t.loc});
+    packed_.push_back(PackedToken{t.loc.offset, t.kind | (PackedToken::kAside << 8)});
+  }
+  lineStarts_ = storage_->lineStarts.data();
+  lineCount_ = storage_->lineStarts.size();
+  sealEnd();
+}
+
+TokenList::TokenList(const TokenList& other)
+    : storage_(other.storage_),
+      packed_(other.packed_),
+      src_(other.src_),
+      lineStarts_(other.lineStarts_),
+      lineCount_(other.lineCount_) {
+  sealEnd();
+}
+
+TokenList& TokenList::operator=(const TokenList& other) {
+  if (this != &other) {
+    TokenList copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+TokenList::TokenList(TokenList&&) noexcept = default;
+TokenList& TokenList::operator=(TokenList&&) noexcept = default;
+TokenList::~TokenList() = default;
+
+Token TokenList::at(size_t i) const {
+  if (i >= size()) throw std::out_of_range("token index " + std::to_string(i) + " out of range (size " +
+                                           std::to_string(size()) + ")");
+  return (*this)[i];
+}
+
+const Token& TokenList::aside(size_t i) const {
+  static const Token kNone{};
+  const auto& aside = storage_->aside;
+  auto it = std::lower_bound(aside.begin(), aside.end(), i,
+                             [](const std::pair<size_t, Token>& e, size_t index) { return e.first < index; });
+  return it != aside.end() && it->first == i ? it->second : kNone;
+}
+
+// ---------------------------------------------------------------------------------------------
 // State and cursor
 
-Lexer::Lexer(std::string_view source, std::string_view filename)
-    : storage_(std::make_shared<TokenStorage>()), filename_(filename) {
-  size_ = static_cast<int64_t>(source.size());
-  storage_->source = std::make_unique_for_overwrite<char[]>(source.size() + kSourcePadding);
-  char* copy = storage_->source.get();
-  if (!source.empty()) std::memcpy(copy, source.data(), source.size());
-  std::memset(copy + source.size(), 0, kSourcePadding);
-  src_ = copy;
+Lexer::Lexer(std::string_view source, std::string_view filename) : Lexer(SourceText(source), filename) {}
+
+Lexer::Lexer(SourceText&& source, std::string_view filename) : filename_(filename) {
+  storage_ = tokens_.storage_;
+  storage_->source = std::move(source);
+  src_ = storage_->source.data();
+  size_ = static_cast<int64_t>(storage_->source.size());
+  tokens_.src_ = src_;
+}
+
+void Lexer::newLine() {
+  ++line_;
+  column_ = 1;
+  storage_->lineStarts.push_back(static_cast<uint32_t>(pos_));
+  tokens_.lineStarts_ = storage_->lineStarts.data();
+  tokens_.lineCount_ = storage_->lineStarts.size();
+}
+
+void Lexer::append(const Token& token) {
+  // In place when the text is the source slice at the token's offset and the offset reaches it;
+  // otherwise the token is kept whole.
+  const bool inPlace = size_ <= int64_t{UINT32_MAX} && token.text.size() < PackedToken::kAside &&
+                       token.text.data() == src_ + token.loc.offset;
+  uint32_t length = static_cast<uint32_t>(token.text.size());
+  if (!inPlace) {
+    storage_->aside.emplace_back(tokens_.packed_.size(), token);
+    length = PackedToken::kAside;
+  }
+  tokens_.packed_.push_back(PackedToken{token.loc.offset, token.kind | (length << 8)});
 }
 
 Lexer::Lexer(Lexer&&) noexcept = default;
@@ -131,30 +333,8 @@ Lexer initLexer(std::string_view source, std::string_view filename) {
   return Lexer(source, filename);
 }
 
-char Lexer::peek(int64_t n) const {
-  // Every call inside the lexer has a constant n below the padding, so the test folds away.
-  if (n < kSourcePadding) return src_[pos_ + n];
-  return pos_ + n < size_ ? src_[pos_ + n] : '\0';
-}
-
-char Lexer::advance() {
-  if (isAtEnd()) return '\0';
-  char c = src_[pos_++];
-  if (c == '\n') {
-    ++line_;
-    column_ = 1;
-  } else {
-    ++column_;
-  }
-  return c;
-}
-
-SourceLocation Lexer::currentLocation() const {
-  return {line_, column_, static_cast<uint32_t>(pos_)};
-}
-
-void Lexer::emitError(SourceLocation loc, std::string message) {
-  diagnostics_.push_back(Diagnostic{sevError, loc, std::move(message)});
+void Lexer::emitError(SourceLocation loc, DiagnosticText message) {
+  diagnostics_.push_back(Diagnostic{sevError, loc, message});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -188,8 +368,11 @@ void Lexer::skipBlockComment() {
 void Lexer::skipWhitespace() {
   while (!isAtEnd()) {
     char c = peek(0);
-    if (c == ' ' || c == '\t' || c == '\r') {
-      advanceRun(1);
+    if (hasClass(c, kBlank)) {
+      // A run of blanks at once; the NUL padding ends it at the end of the input.
+      int64_t end = pos_ + 1;
+      while (hasClass(src_[end], kBlank)) ++end;
+      advanceRun(end - pos_);
     } else if (c == '/' && peek(1) == '/') {
       skipLineComment();
     } else if (c == '/' && peek(1) == '*') {
@@ -264,19 +447,102 @@ Token Lexer::nextToken() {
 // Flattened so that nextToken and the scanners are inlined into the loop and each token is built
 // in place rather than returned through memory; the public nextToken stays a separate function.
 [[gnu::flatten]] LexResult Lexer::tokenize() {
-  // Capped, so that a huge input of blanks or comments does not ask for memory it never uses; a
-  // longer token list grows as usual.
-  tokens_.reserve(static_cast<size_t>(std::min<int64_t>((size_ - pos_) / kBytesPerTokenEstimate + 16, kMaxReservedTokens)));
+  tokens_.packed_.reserve(static_cast<size_t>((size_ - pos_) / kBytesPerTokenEstimate + 16));
+  // The commonest tokens (identifiers and keywords, newlines, punctuation and the operators other
+  // than "/", plain decimal integers) and the blanks before them are read right here and stored in
+  // place; everything else goes through nextToken, which makes
+  // the same tokens. The cursor lives in locals meanwhile, written back for nextToken.
+  const bool inPlaceOffsets = size_ <= int64_t{UINT32_MAX};
+  GrowArray<PackedToken>& out = tokens_.packed_;
   for (;;) {
+    if (inPlaceOffsets) {
+      int64_t pos = pos_;
+      uint32_t column = column_;
+      bool handled = true;
+      TokenKind mark2 = tkEof;
+      // The tokens are written through a local cursor, stored back when the loop ends.
+      PackedToken* w = out.data() + out.size();
+      PackedToken* room = out.data() + out.capacity();
+      while (handled) {
+        if (w == room) [[unlikely]] {
+          out.setSize(static_cast<size_t>(w - out.data()));
+          out.reserve(out.capacity() * 2 + 16);
+          w = out.data() + out.size();
+          room = out.data() + out.capacity();
+        }
+        char c = src_[pos];
+        if (hasClass(c, kBlank)) {
+          const int64_t end = pos + blankRunLength(src_ + pos);
+          column += static_cast<uint32_t>(end - pos);
+          pos = end;
+          c = src_[pos];
+        }
+        const uint32_t offset = static_cast<uint32_t>(pos);
+        // A c followed by a digit may be a literal prefix (c8, c16, c32): left to nextToken.
+        if (hasClass(c, kIdentStart) && (c != 'c' || !isDecDigit(src_[pos + 1]))) {
+          const int64_t length = identRunLength(src_ + pos);
+          if (length >= PackedToken::kAside) [[unlikely]] {
+            handled = false;
+            break;
+          }
+          const TokenKind kind = length == 1 && c == '_' ? tkUnderscore : keywordKindPadded(src_ + pos, static_cast<size_t>(length));
+          *w++ = PackedToken{offset, kind | static_cast<uint32_t>(length << 8)};
+          pos += length;
+          column += static_cast<uint32_t>(length);
+        } else if (const TokenKind mark = kSingleMark[static_cast<unsigned char>(c)]; mark != tkEof) {
+          *w++ = PackedToken{offset, mark | (1u << 8)};
+          ++pos;
+          ++column;
+        } else if (const uint32_t length = operatorAt(src_ + pos, mark2); length != 0) {
+          *w++ = PackedToken{offset, mark2 | (length << 8)};
+          pos += length;
+          column += length;
+        } else if (isDecDigit(c)) {
+          // A plain decimal integer: digits not followed by a fraction, an exponent, a suffix or
+          // (after a leading 0) a base letter. Anything else is scanNumber's.
+          int64_t end = pos + 1;
+          while (isDecDigit(src_[end])) ++end;
+          const char after = src_[end];
+          const bool basePrefix = c == '0' && end == pos + 1 &&
+                                  (after == 'x' || after == 'X' || after == 'b' || after == 'B' || after == 'o' || after == 'O');
+          if (basePrefix || after == '.' || after == 'e' || after == 'E' || after == 'i' || after == 'u' || after == 'f' ||
+              end - pos >= PackedToken::kAside) {
+            handled = false;
+            break;
+          }
+          *w++ = PackedToken{offset, tkIntLit | static_cast<uint32_t>((end - pos) << 8)};
+          column += static_cast<uint32_t>(end - pos);
+          pos = end;
+        } else {
+          handled = false;
+        }
+      }
+      out.setSize(static_cast<size_t>(w - out.data()));
+      pos_ = pos;
+      column_ = column;
+      if (src_[pos_] == '\n') {
+        // A newline token; the line count moves on, so the locals are read again.
+        out.appendUnchecked(PackedToken{static_cast<uint32_t>(pos_), tkNewline | (1u << 8)});
+        ++pos_;
+        newLine();
+        continue;
+      }
+    }
     Token token = nextToken();
-    tokens_.push_back(token);
+    append(token);
     if (token.kind == tkEof) break;
   }
-  return LexResult{std::move(tokens_), std::move(diagnostics_), storage_};
+  tokens_.sealEnd();
+  return LexResult{std::move(tokens_), diagnostics_.takeVector()};
 }
 
 LexResult tokenize(std::string_view source, std::string_view filename) {
   Lexer lexer(source, filename);
+  return lexer.tokenize();
+}
+
+LexResult tokenize(SourceText&& source, std::string_view filename) {
+  Lexer lexer(std::move(source), filename);
   return lexer.tokenize();
 }
 
@@ -442,7 +708,7 @@ Token Lexer::scanIdent(SourceLocation startLoc) {
   while (isIdentChar(src_[end])) ++end;  // stops at the NUL padding at the latest
   advanceRun(end - pos_);
   const std::string_view text = sourceSlice(startOffset, pos_);
-  const TokenKind kind = text.size() == 1 && text[0] == '_' ? tkUnderscore : keywordKind(text);
+  const TokenKind kind = text.size() == 1 && text[0] == '_' ? tkUnderscore : keywordKindPadded(text.data(), text.size());
   return Token{kind, text, startLoc};
 }
 

@@ -2,13 +2,10 @@
 // entry point.
 #include "parser.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace jix::JIX_NS {
-namespace {
-
-// What the parser sees at and past the end of the token list.
-const Token kZeroEof{tkEof, {}, SourceLocation{0, 0, 0}};
-
-}  // namespace
 
 bool isKeywordToken(TokenKind kind) { return (kind >= tkIf && kind <= tkOwn) || kind == tkDiscard; }
 
@@ -32,93 +29,94 @@ bool isDeclarationKeyword(TokenKind kind) {
   }
 }
 
-Parser::Parser(const std::vector<Token>& tokens, std::string_view filename, Module& module)
+Parser::Parser(const TokenList& tokens, std::string_view filename, Module& module)
     : tokens(tokens), filename(filename), module(module), arena(module.arena) {
-  // isTypeArgListAhead answers, for a '<', whether a scan that counts '<' up and '>' down comes
-  // back to depth 0 before a '{', a ';', a newline or the end. That is bracket matching within each
-  // run of tokens between such stops, so one pass with a stack answers it for every '<' at once
-  // and keeps long lines of comparisons linear.
-  typeArgListAhead_.assign(tokens.size(), 0);
+  init();
+}
+
+Parser::Parser(const std::vector<Token>& tokens, std::string_view filename, Module& module)
+    : ownedTokens_(tokens), tokens(ownedTokens_), filename(filename), module(module), arena(module.arena) {
+  init();
+}
+
+void Parser::init() {
+  packed_ = tokens.packed() != nullptr ? tokens.packed() : kEmptyList;
+  size_ = static_cast<int64_t>(tokens.size());
+  // The tree views the token texts in place.
+  module.tokenTexts = tokens.storage();
+}
+
+namespace {
+// Where the scan of isTypeArgListAhead stops.
+bool endsTypeArgScan(TokenKind kind) {
+  return kind == tkLBrace || kind == tkSemicolon || kind == tkNewline || kind == tkEof;
+}
+}  // namespace
+
+// isTypeArgListAhead answers, for a '<', whether a scan that counts '<' up and '>' down comes back
+// to depth 0 before a '{', a ';', a newline or the end. That is bracket matching within each run of
+// tokens between such stops, so one pass with a stack answers it for every '<' of the run at once
+// and keeps long lines of comparisons linear. A run is matched when a question first falls in it,
+// and each run at most once.
+void Parser::matchTypeArgRun(int64_t at) const {
+  int64_t start = at;
+  while (start > typeArgScannedTo_ && !endsTypeArgScan(kindAt(start - 1))) --start;
+  const size_t firstNew = typeArgListAhead_.size();
   std::vector<uint32_t> open;
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    switch (tokens[i].kind) {
-      case tkLt:
-        open.push_back(static_cast<uint32_t>(i));
-        break;
-      case tkGt:
-        if (!open.empty()) {
-          typeArgListAhead_[open.back()] = 1;
-          open.pop_back();
-        }
-        break;
-      case tkLBrace:
-      case tkSemicolon:
-      case tkNewline:
-      case tkEof:
-        open.clear();
-        break;
-      default:
-        break;
+  int64_t i = start;
+  for (; i < size_; ++i) {
+    const TokenKind kind = packed_[i].kind();
+    if (kind == tkLt) {
+      open.push_back(static_cast<uint32_t>(i));
+    } else if (kind == tkGt) {
+      if (!open.empty()) {
+        typeArgListAhead_.push_back(open.back());
+        open.pop_back();
+      }
+    } else if (endsTypeArgScan(kind)) {
+      break;
     }
   }
+  std::sort(typeArgListAhead_.begin() + static_cast<std::ptrdiff_t>(firstNew), typeArgListAhead_.end());
+  typeArgScannedTo_ = i + 1;
 }
 
 // ---- cursor ----------------------------------------------------------------------------------
 
-TokenKind Parser::peek(int64_t n) const {
-  int64_t i = pos + n;
-  if (i < 0 || i >= static_cast<int64_t>(tokens.size())) return tkEof;
-  return tokens[static_cast<size_t>(i)].kind;
-}
-
-const Token& Parser::at() const {
-  if (pos >= static_cast<int64_t>(tokens.size())) return kZeroEof;
-  return tokens[static_cast<size_t>(pos)];
-}
-
 bool Parser::checkAny(std::initializer_list<TokenKind> kinds) const {
-  TokenKind k = at().kind;
+  TokenKind k = kind();
   for (TokenKind want : kinds) {
     if (k == want) return true;
   }
   return false;
 }
 
-Token Parser::advance() {
-  Token t = at();
-  if (pos < static_cast<int64_t>(tokens.size())) ++pos;
-  return t;
-}
-
-const Token& Parser::previous() const {
-  if (pos <= 0) return kZeroEof;
-  return tokens[static_cast<size_t>(pos - 1)];
-}
-
-void Parser::skipNewlines() {
-  while (check(tkNewline)) advance();
-}
-
 // ---- reporting -------------------------------------------------------------------------------
 
-void Parser::emitError(SourceLocation loc, std::string message) {
-  diagnostics.push_back(Diagnostic{sevError, loc, std::move(message)});
+void Parser::emitError(SourceLocation loc, DiagnosticText message) {
+  diagnostics.push_back(Diagnostic{sevError, loc, message});
 }
 
-void Parser::emitError(std::string message) { emitError(currentLoc(), std::move(message)); }
+void Parser::emitError(DiagnosticText message) { emitError(currentLoc(), message); }
 
-Token Parser::expect(TokenKind kind, std::string_view message) {
-  if (check(kind)) return advance();
-  std::string m(message);
-  m += " (got ";
-  m += tokenKindName(at().kind);
-  m += ")";
-  emitError(std::move(m));
+Token Parser::expectFailed(std::string_view message) {
+  // The callers' messages are literals, so the message's address and the kind found name the text.
+  const TokenKind got = kind();
+  ExpectMessage& slot =
+      expectMessages_[((reinterpret_cast<uintptr_t>(message.data()) >> 3) ^ (got * 0x9Du)) % std::size(expectMessages_)];
+  if (slot.message != message.data() || slot.length != message.size() || slot.got != got) {
+    std::string m(message);
+    m += " (got ";
+    m += tokenKindName(got);
+    m += ")";
+    slot = ExpectMessage{message.data(), message.size(), got, DiagnosticText(m)};
+  }
+  emitError(slot.text);
   return at();
 }
 
 Token Parser::expectIdentOrKeyword(std::string_view message) {
-  if (check(tkIdent) || isKeywordToken(at().kind)) return advance();
+  if (check(tkIdent) || isKeywordToken(kind())) return advance();
   return expect(tkIdent, message);
 }
 
@@ -136,10 +134,10 @@ void Parser::depthExceeded() {
 
 // synchronize: skip to just after a ';', just before a declaration keyword, or the end of input.
 void Parser::synchronize() {
-  advance();
+  skip();
   while (!isAtEnd()) {
-    if (previous().kind == tkSemicolon || isDeclarationKeyword(at().kind)) return;
-    advance();
+    if (kindAt(pos - 1) == tkSemicolon || isDeclarationKeyword(kind())) return;
+    skip();
   }
 }
 
@@ -151,7 +149,7 @@ Decl* Parser::parseDecl() {
   SourceLocation startLoc = currentLoc();
   bool isPub = false;
   if (check(tkPub)) {
-    advance();
+    skip();
     isPub = true;
   }
   Attributes attributes;
@@ -160,14 +158,14 @@ Decl* Parser::parseDecl() {
   bool isConst = false;
   bool isAsync = false;
   if (check(tkConst) && peek(1) == tkFunc) {
-    advance();
+    skip();
     isConst = true;
   }
   if (check(tkAsync) && peek(1) == tkFunc) {
-    advance();
+    skip();
     isAsync = true;
   }
-  switch (at().kind) {
+  switch (kind()) {
     case tkFunc:
       return parseFuncDecl(isPub, attributes, isConst, isAsync);
     case tkConst:
@@ -195,25 +193,38 @@ Decl* Parser::parseDecl() {
   }
   emitError(startLoc, "expected declaration");
   synchronize();
-  return arena.newDecl(dkFunc, startLoc);
+  // Nothing of it is ever filled in, so its empty fields are shared with every other such
+  // declaration of the module.
+  return arena.newEmptyFuncDecl(startLoc);
 }
 
 // module = { newline | decl }
 void Parser::parseModule() {
+  ChunkedList<Decl*> items;
   while (!isAtEnd()) {
     if (check(tkNewline)) {
-      advance();
+      skip();
       continue;
     }
-    module.items.push_back(parseDecl());
+    items.push_back(parseDecl());
   }
+  module.items = items.takeVector();
 }
 
-ParseResult parse(const std::vector<Token>& tokens, std::string_view filename) {
+namespace {
+
+template <class Tokens>
+ParseResult parseTokens(const Tokens& tokens, std::string_view filename) {
   std::shared_ptr<Module> module = newModule(filename, {});
   Parser parser(tokens, filename, *module);
   parser.parseModule();
-  return ParseResult{std::move(module), std::move(parser.diagnostics)};
+  return ParseResult{std::move(module), parser.diagnostics.takeVector()};
 }
+
+}  // namespace
+
+ParseResult parse(const TokenList& tokens, std::string_view filename) { return parseTokens(tokens, filename); }
+
+ParseResult parse(const std::vector<Token>& tokens, std::string_view filename) { return parseTokens(tokens, filename); }
 
 }  // namespace jix::JIX_NS

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "ast.h"
+#include "lexer.h"
+#include "memory.h"
 #include "token.h"
 
 namespace jix::JIX_NS {
@@ -29,7 +31,9 @@ struct ParseResult {
 };
 
 // The entry point: parses a token list (ending in tkEof, as the lexer delivers it) into a module
-// named `filename`. Never fails as a whole.
+// named `filename`. Never fails as a whole. The tree views the texts of a lexer's token list in
+// place and keeps them alive (Module::tokenTexts); a list of given tokens is copied first.
+ParseResult parse(const TokenList& tokens, std::string_view filename);
 ParseResult parse(const std::vector<Token>& tokens, std::string_view filename);
 
 // Keywords that may also serve as names where a field name is expected: "if" to "own" in token
@@ -51,27 +55,85 @@ struct Attributes {
 
 class Parser {
  public:
+  Parser(const TokenList& tokens, std::string_view filename, Module& module);
   Parser(const std::vector<Token>& tokens, std::string_view filename, Module& module);
 
-  // ---- cursor (parser.cpp) ----
-  TokenKind peek(int64_t n) const;  // kind n tokens after the current one; tkEof past the end
-  const Token& at() const;          // the current token; the zeroed end-of-file token past the end
-  bool check(TokenKind kind) const { return at().kind == kind; }
+  // ---- cursor: every operation is safe for every argument and position ----
+  // The kind of token i; tkEof outside the list.
+  TokenKind kindAt(int64_t i) const {
+    return i >= 0 && i < size_ ? packed_[i].kind() : tkEof;
+  }
+  // The kind n tokens after the current one (before it for a negative n); tkEof outside the list.
+  TokenKind peek(int64_t n) const { return n >= -pos && n < size_ - pos ? packed_[pos + n].kind() : tkEof; }
+  // The current token's kind: the list's tkEof just past its last token serves at the end, so one
+  // unsigned compare covers a pos set from outside to anything.
+  TokenKind kind() const {
+    return static_cast<uint64_t>(pos) <= static_cast<uint64_t>(size_) ? packed_[pos].kind() : tkEof;
+  }
+  // The current token; the zeroed end-of-file token past the end (and for a pos set from outside
+  // to anything outside the list).
+  Token at() const { return pos >= 0 && pos < size_ ? tokens[static_cast<size_t>(pos)] : zeroEof(); }
+  bool check(TokenKind kind) const { return this->kind() == kind; }
   bool checkAny(std::initializer_list<TokenKind> kinds) const;
-  bool isAtEnd() const { return at().kind == tkEof; }
-  Token advance();  // returns at() and moves on; stops one past the end-of-file token
-  const Token& previous() const;
-  SourceLocation currentLoc() const { return at().loc; }
-  void skipNewlines();
+  bool isAtEnd() const { return check(tkEof); }
+  // Returns at() and moves on; stops one past the end-of-file token.
+  Token advance() {
+    Token t = at();
+    skip();
+    return t;
+  }
+  // advance() without making the token.
+  void skip() {
+    if (pos < size_) ++pos;
+  }
+  Token previous() const { return pos > 0 && pos <= size_ ? tokens[static_cast<size_t>(pos - 1)] : zeroEof(); }
+  SourceLocation currentLoc() const { return locAt(pos); }
+  // The location of token i; the zeroed location outside the list.
+  SourceLocation locAt(int64_t i) const {
+    return i >= 0 && i < size_ ? tokens.loc(static_cast<size_t>(i)) : SourceLocation{};
+  }
+  void skipNewlines() {
+    while (check(tkNewline)) ++pos;
+  }
+  // A list with tkEof just past its last token, for a moved-from token list.
+  static constexpr PackedToken kEmptyList[1] = {PackedToken{0, tkEof}};
+  static Token zeroEof() { return Token{tkEof, {}, SourceLocation{0, 0, 0}}; }
 
   // ---- reporting (parser.cpp) ----
-  void emitError(SourceLocation loc, std::string message);
-  void emitError(std::string message);
+  void emitError(SourceLocation loc, DiagnosticText message);
+  void emitError(DiagnosticText message);
   // Consumes and returns a token of `kind`; otherwise reports message + " (got " + display text +
   // ")" at the current token and returns it unconsumed.
-  Token expect(TokenKind kind, std::string_view message);
+  Token expect(TokenKind kind, std::string_view message) {
+    if (check(kind)) return advance();
+    return expectFailed(message);
+  }
   // As expect, for an identifier or a keyword of isKeywordToken.
   Token expectIdentOrKeyword(std::string_view message);
+  // The same three for callers that need only the token's text, or nothing of it.
+  Name takeText() {
+    Name t = textAt(pos);
+    skip();
+    return t;
+  }
+  Name expectText(TokenKind kind, std::string_view message) {
+    if (check(kind)) return takeText();
+    expectFailed(message);
+    return textAt(pos);
+  }
+  Name expectIdentOrKeywordText(std::string_view message) {
+    if (check(tkIdent) || isKeywordToken(this->kind())) return takeText();
+    return expectText(tkIdent, message);
+  }
+  void expectSkip(TokenKind kind, std::string_view message) {
+    if (check(kind)) {
+      skip();
+      return;
+    }
+    expectFailed(message);
+  }
+  // The text of token i; "" outside the list.
+  Name textAt(int64_t i) const { return i >= 0 && i < size_ ? tokens.text(static_cast<size_t>(i)) : Name(); }
 
   // The members of a braced body, up to its "}" or the end of input (neither consumed): newlines
   // are skipped before each member and before the "}", and when a member consumed no token one
@@ -84,7 +146,19 @@ class Parser {
       if (check(tkRBrace) || isAtEnd()) return;
       int64_t start = pos;
       readMember();
-      if (pos == start) advance();
+      if (pos == start) skip();
+    }
+  }
+
+  // The elements of a list, up to the token `close` or the end of input (neither consumed), with
+  // the progress rule: an element that consumed no token stays in the list, and the token it
+  // stopped at is dropped before the next element. Newlines are not skipped.
+  template <class ReadElement>
+  void readListElements(TokenKind close, ReadElement&& readElement) {
+    while (!check(close) && !isAtEnd()) {
+      int64_t start = pos;
+      readElement();
+      if (pos == start) skip();
     }
   }
 
@@ -115,6 +189,8 @@ class Parser {
 
   // ---- expressions (parser_expr.cpp) ----
   Expr* parseExpr();
+  // The two-operand levels from `minLevel` (a LevelIndex of parser_expr.cpp) to the tightest.
+  Expr* parseBinary(int minLevel);
   Expr* parseAssign();
   Expr* parseTernary();
   Expr* parseOr();
@@ -130,6 +206,7 @@ class Parser {
   Expr* parseMul();
   Expr* parseExp();
   Expr* parseUnary();
+  Expr* parseLeafOrUnary();
   Expr* parsePostfix();
   Expr* parsePrimary();
   bool isTypeArgListAhead() const;
@@ -144,17 +221,21 @@ class Parser {
   Pattern* parsePrimaryPattern();
 
   // ---- state ----
-  const std::vector<Token>& tokens;
+ private:
+  TokenList ownedTokens_;  // a copy of given tokens; empty when parsing a lexer's list
+ public:
+  const TokenList& tokens;
   std::string filename;
   int64_t pos = 0;
-  std::vector<Diagnostic> diagnostics;
+  ChunkedList<Diagnostic> diagnostics;
   bool allowStructLit = true;
 
   Module& module;    // the module being built
   AstArena& arena;   // module.arena
 
-  // A copy of a token's text in the arena: every text the tree keeps goes through here.
-  Name text(const Token& token) { return arena.copyText(token.text); }
+  // A token's text as the tree keeps it: a view of the token list's storage, which the module
+  // keeps alive.
+  Name text(const Token& token) const { return token.text; }
 
   // Scratch space for building lists without a heap allocation per list: a ListBuilder marks the
   // end of the scratch vector of its element type, collects elements after the mark, and copies
@@ -204,6 +285,19 @@ class Parser {
 
  private:
   void depthExceeded();
+  Token expectFailed(std::string_view message);
+  void init();
+
+  const PackedToken* packed_ = nullptr;
+  int64_t size_ = 0;
+  // Messages of failed expects, by message and found kind, made once each.
+  struct ExpectMessage {
+    const char* message = nullptr;
+    size_t length = 0;
+    TokenKind got = tkEof;
+    DiagnosticText text;
+  };
+  ExpectMessage expectMessages_[64];
 
   std::tuple<std::vector<Expr*>, std::vector<Stmt*>, std::vector<TypeExpr*>, std::vector<Pattern*>,
              std::vector<Decl*>, std::vector<Name>, std::vector<Param>, std::vector<TypeParam>,
@@ -211,7 +305,11 @@ class Parser {
              std::vector<NameTypePair>, std::vector<FieldInit>, std::vector<FieldPattern>,
              std::vector<MatchArm>, std::vector<ElseIf>>
       scratch_;
-  std::vector<uint8_t> typeArgListAhead_;  // per token index: the answer of isTypeArgListAhead
+  void matchTypeArgRun(int64_t at) const;
+  // The indices of the '<' tokens that open type arguments, in order, for the runs of tokens
+  // matched so far: those before typeArgScannedTo_.
+  mutable std::vector<uint32_t> typeArgListAhead_;
+  mutable int64_t typeArgScannedTo_ = 0;
   int depth_ = 0;
   bool depthReported_ = false;
 };

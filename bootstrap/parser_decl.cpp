@@ -19,8 +19,8 @@ namespace jix::JIX_NS {
 Attributes Parser::parseAttrs() {
   Attributes attributes;
   while (check(tkAt)) {
-    advance();
-    expect(tkLBracket, "expected '[' after '@'");
+    skip();
+    expectSkip(tkLBracket, "expected '[' after '@'");
     // A mismatching token's text is compared too; it never equals one of the names.
     Token name = expect(tkIdent, "expected attribute name");
     if (name.text == "Checked") {
@@ -30,16 +30,16 @@ Attributes Parser::parseAttrs() {
       attributes.shared = true;
 #endif
     } else if (name.text == "Import") {
-      expect(tkLParen, "expected '('");
+      expectSkip(tkLParen, "expected '('");
       Token key = expect(tkIdent, "expected attribute key");
       if (key.text == "lib") {
-        expect(tkColon, "expected ':'");
+        expectSkip(tkColon, "expected ':'");
         // Kept as the token's text, quotes included; the last Import group wins.
-        attributes.importLib = text(expect(tkStringLit, "expected string literal"));
+        attributes.importLib = expectText(tkStringLit, "expected string literal");
       }
-      expect(tkRParen, "expected ')'");
+      expectSkip(tkRParen, "expected ')'");
     }
-    expect(tkRBracket, "expected ']'");
+    expectSkip(tkRBracket, "expected ']'");
   }
   return attributes;
 }
@@ -48,34 +48,32 @@ Attributes Parser::parseAttrs() {
 // param  = "..." name type | name ":" type [ "=" expr ]      name = ident | "self"
 // Newlines are not skipped: a newline inside the list is an element that reads nothing.
 List<Param> Parser::parseParamList() {
-  expect(tkLParen, "expected '('");
+  expectSkip(tkLParen, "expected '('");
   ListBuilder<Param> params(*this);
-  while (!check(tkRParen) && !isAtEnd()) {
-    int64_t start = pos;
+  readListElements(tkRParen, [&] {
     Param param;
     param.loc = currentLoc();
     if (check(tkDotDotDot)) {
-      advance();
+      skip();
       param.name = (check(tkIdent) || check(tkSelf))
-                       ? text(advance())
-                       : text(expect(tkIdent, "expected parameter name after '...'"));
+                       ? takeText()
+                       : expectText(tkIdent, "expected parameter name after '...'");
       param.type = parseType();
       param.isVariadic = true;
     } else {
-      param.name = (check(tkIdent) || check(tkSelf)) ? text(advance())
-                                                      : text(expect(tkIdent, "expected parameter name"));
-      expect(tkColon, "expected ':' after parameter name");
+      param.name = (check(tkIdent) || check(tkSelf)) ? takeText()
+                                                      : expectText(tkIdent, "expected parameter name");
+      expectSkip(tkColon, "expected ':' after parameter name");
       param.type = parseType();
       if (check(tkAssign)) {
-        advance();
+        skip();
         param.defaultValue = parseExpr();
       }
     }
     params.push(param);
-    if (check(tkComma)) advance();
-    if (pos == start) advance();
-  }
-  expect(tkRParen, "expected ')' to close parameter list");
+    if (check(tkComma)) skip();
+  });
+  expectSkip(tkRParen, "expected ')' to close parameter list");
   return params.finish();
 }
 
@@ -84,25 +82,25 @@ List<Param> Parser::parseParamList() {
 Decl* Parser::parseFuncDecl(bool isPub, const Attributes& attributes, bool isConst, bool isAsync) {
   Decl* d = arena.newDecl(dkFunc, currentLoc());
   // Only interface and extend members can get here without `func`; they read on from the token.
-  expect(tkFunc, "expected 'func'");
+  expectSkip(tkFunc, "expected 'func'");
   d->isPub = isPub;
   if (attributes.checked) {
-    const Name checked[] = {arena.copyText("Checked")};
+    const Name checked[] = {"Checked"};
     d->attributes = arena.copyList(std::span<const Name>(checked));
   }
   d->declFuncConst() = isConst;
   d->declFuncIsAsync() = isAsync;
-  d->declFuncName() = text(expect(tkIdent, "expected function name"));
+  d->declFuncName() = expectText(tkIdent, "expected function name");
   d->declFuncTypeParams() = parseTypeParams();
   d->declFuncParams() = parseParamList();
   if (check(tkArrow)) {
-    advance();
+    skip();
     d->declFuncReturnType() = parseType();
   }
   if (check(tkLBrace)) {
     d->declFuncBody() = parseBlock();
   } else if (check(tkSemicolon)) {
-    advance();
+    skip();
   }
   return d;
 }
@@ -110,17 +108,17 @@ Decl* Parser::parseFuncDecl(bool isPub, const Attributes& attributes, bool isCon
 // constDecl = "const" ident [ ":" type ] "=" expr [ ";" ]
 Decl* Parser::parseConstDecl(bool isPub) {
   Decl* d = arena.newDecl(dkConst, currentLoc());
-  expect(tkConst, "expected 'const'");
+  expectSkip(tkConst, "expected 'const'");
   d->isPub = isPub;
-  d->declConstName() = text(expect(tkIdent, "expected constant name"));
+  d->declConstName() = expectText(tkIdent, "expected constant name");
   if (check(tkColon)) {
-    advance();
+    skip();
     d->declConstType() = parseType();
   }
   // The value is read also when the `=` is missing.
-  expect(tkAssign, "expected '=' in const declaration");
+  expectSkip(tkAssign, "expected '=' in const declaration");
   d->declConstValue() = parseExpr();
-  if (check(tkSemicolon)) advance();
+  if (check(tkSemicolon)) skip();
   return d;
 }
 
@@ -129,16 +127,16 @@ Decl* Parser::parseConstDecl(bool isPub) {
 // The block takes no newlines: each one inside it is reported and dropped like any stray token.
 Decl* Parser::parseExternDecl(bool isPub, const Attributes& attributes) {
   SourceLocation loc = currentLoc();
-  expect(tkExtern, "expected 'extern'");
+  expectSkip(tkExtern, "expected 'extern'");
 
   // Both the single variable and the block's variables are located at the `extern` keyword.
   auto readVar = [&](Token name) {
     Decl* v = arena.newDecl(dkExternVar, loc);
     v->isPub = isPub;
     v->declExtVarName() = text(name);
-    expect(tkColon, "expected ':'");
+    expectSkip(tkColon, "expected ':'");
     v->declExtVarType() = parseType();
-    if (check(tkSemicolon)) advance();
+    if (check(tkSemicolon)) skip();
     return v;
   };
 
@@ -155,7 +153,7 @@ Decl* Parser::parseExternDecl(bool isPub, const Attributes& attributes) {
   }
 
   if (check(tkLBrace)) {
-    advance();
+    skip();
     ListBuilder<Decl*> items(*this);
     while (!check(tkRBrace) && !isAtEnd()) {
       if (check(tkFunc)) {
@@ -165,10 +163,10 @@ Decl* Parser::parseExternDecl(bool isPub, const Attributes& attributes) {
         items.push(readVar(advance()));
       } else {
         emitError("expected function or variable in extern block");
-        advance();
+        skip();
       }
     }
-    expect(tkRBrace, "expected '}' to close extern block");
+    expectSkip(tkRBrace, "expected '}' to close extern block");
     Decl* d = arena.newDecl(dkExternBlock, loc);
     d->declExtBlockLib() = attributes.importLib;
     d->declExtBlockItems() = items.finish();
@@ -183,26 +181,26 @@ Decl* Parser::parseExternDecl(bool isPub, const Attributes& attributes) {
 // Newlines are skipped before each field and before the `}`.
 Decl* Parser::parseStructDecl(bool isPub) {
   Decl* d = arena.newDecl(dkStruct, currentLoc());
-  expect(tkStruct, "expected 'struct'");
+  expectSkip(tkStruct, "expected 'struct'");
   d->isPub = isPub;
-  d->declStructName() = text(expect(tkIdent, "expected struct name"));
+  d->declStructName() = expectText(tkIdent, "expected struct name");
   d->declStructTypeParams() = parseTypeParams();
-  expect(tkLBrace, "expected '{' to start struct body");
+  expectSkip(tkLBrace, "expected '{' to start struct body");
   ListBuilder<StructField> fields(*this);
   readBracedMembers([&] {
     StructField field;
     field.loc = currentLoc();
     if (check(tkPub)) {
-      advance();
+      skip();
       field.isPub = true;
     }
-    field.name = text(expectIdentOrKeyword("expected field name"));
-    expect(tkColon, "expected ':' after field name");
+    field.name = expectIdentOrKeywordText("expected field name");
+    expectSkip(tkColon, "expected ':' after field name");
     field.type = parseType();
-    if (check(tkSemicolon) || check(tkComma)) advance();
+    if (check(tkSemicolon) || check(tkComma)) skip();
     fields.push(field);
   });
-  expect(tkRBrace, "expected '}' to close struct");
+  expectSkip(tkRBrace, "expected '}' to close struct");
   d->declStructFields() = fields.finish();
   return d;
 }
@@ -212,50 +210,48 @@ Decl* Parser::parseStructDecl(bool isPub) {
 // Newlines are skipped before each variant and before the `}`, not inside a payload list.
 Decl* Parser::parseEnumDecl(bool isPub) {
   Decl* d = arena.newDecl(dkEnum, currentLoc());
-  expect(tkEnum, "expected 'enum'");
+  expectSkip(tkEnum, "expected 'enum'");
   d->isPub = isPub;
-  d->declEnumName() = text(expect(tkIdent, "expected enum name"));
+  d->declEnumName() = expectText(tkIdent, "expected enum name");
   if (check(tkColon)) {
-    advance();
+    skip();
     d->declEnumBaseType() = parseType();
   }
-  expect(tkLBrace, "expected '{' to start enum body");
+  expectSkip(tkLBrace, "expected '{' to start enum body");
   ListBuilder<EnumVariant> variants(*this);
   readBracedMembers([&] {
     EnumVariant variant;
     variant.loc = currentLoc();
-    variant.name = text(expect(tkIdent, "expected variant name"));
+    variant.name = expectText(tkIdent, "expected variant name");
     if (check(tkLParen)) {
-      advance();
+      skip();
       ListBuilder<TypeExpr*> positional(*this);
       ListBuilder<NameTypePair> named(*this);
-      while (!check(tkRParen) && !isAtEnd()) {
-        int64_t elementStart = pos;
+      readListElements(tkRParen, [&] {
         if (check(tkIdent) && peek(1) == tkColon) {
           NameTypePair field;
-          field.name = text(advance());
-          advance();
+          field.name = takeText();
+          skip();
           field.type = parseType();
           named.push(field);
         } else {
           TypeExpr* type = parseType();
           positional.push(type);
         }
-        if (check(tkComma)) advance();
-        if (pos == elementStart) advance();
-      }
-      expect(tkRParen, "expected ')' to close variant");
+        if (check(tkComma)) skip();
+      });
+      expectSkip(tkRParen, "expected ')' to close variant");
       variant.payloadTypes = positional.finish();
       variant.namedFields = named.finish();
     }
     if (check(tkAssign)) {
-      advance();
-      variant.discriminant = text(expect(tkIdent, "expected discriminant"));
+      skip();
+      variant.discriminant = expectText(tkIdent, "expected discriminant");
     }
-    if (check(tkComma)) advance();
+    if (check(tkComma)) skip();
     variants.push(variant);
   });
-  expect(tkRBrace, "expected '}' to close enum");
+  expectSkip(tkRBrace, "expected '}' to close enum");
   d->declEnumVariants() = variants.finish();
   return d;
 }
@@ -264,23 +260,21 @@ Decl* Parser::parseEnumDecl(bool isPub) {
 // No newlines are skipped and `,` is no separator: each is an element that reads nothing.
 Decl* Parser::parseUnionDecl(bool isPub) {
   Decl* d = arena.newDecl(dkUnion, currentLoc());
-  expect(tkUnion, "expected 'union'");
+  expectSkip(tkUnion, "expected 'union'");
   d->isPub = isPub;
-  d->declUnionName() = text(expect(tkIdent, "expected union name"));
-  expect(tkLBrace, "expected '{' to start union body");
+  d->declUnionName() = expectText(tkIdent, "expected union name");
+  expectSkip(tkLBrace, "expected '{' to start union body");
   ListBuilder<UnionField> fields(*this);
-  while (!check(tkRBrace) && !isAtEnd()) {
-    int64_t start = pos;
+  readListElements(tkRBrace, [&] {
     UnionField field;
     field.loc = currentLoc();
-    field.name = text(expect(tkIdent, "expected field name"));
-    expect(tkColon, "expected ':' after field name");
+    field.name = expectText(tkIdent, "expected field name");
+    expectSkip(tkColon, "expected ':' after field name");
     field.type = parseType();
-    if (check(tkSemicolon)) advance();
+    if (check(tkSemicolon)) skip();
     fields.push(field);
-    if (pos == start) advance();
-  }
-  expect(tkRBrace, "expected '}' to close union");
+  });
+  expectSkip(tkRBrace, "expected '}' to close union");
   d->declUnionFields() = fields.finish();
   return d;
 }
@@ -288,13 +282,13 @@ Decl* Parser::parseUnionDecl(bool isPub) {
 // typeAlias = "type" ident "=" type [ ";" ]
 Decl* Parser::parseTypeAliasDecl(bool isPub) {
   Decl* d = arena.newDecl(dkTypeAlias, currentLoc());
-  expect(tkType, "expected 'type'");
+  expectSkip(tkType, "expected 'type'");
   d->isPub = isPub;
-  d->declAliasName() = text(expect(tkIdent, "expected type alias name"));
+  d->declAliasName() = expectText(tkIdent, "expected type alias name");
   // The type is read also when the `=` is missing.
-  expect(tkAssign, "expected '=' in type alias");
+  expectSkip(tkAssign, "expected '=' in type alias");
   d->declAliasType() = parseType();
-  if (check(tkSemicolon)) advance();
+  if (check(tkSemicolon)) skip();
   return d;
 }
 
@@ -303,24 +297,24 @@ Decl* Parser::parseTypeAliasDecl(bool isPub) {
 // but `type` is read as a method, which reports the missing `func` and reads on from there.
 Decl* Parser::parseInterfaceDecl(bool isPub) {
   Decl* d = arena.newDecl(dkInterface, currentLoc());
-  expect(tkInterface, "expected 'interface'");
+  expectSkip(tkInterface, "expected 'interface'");
   d->isPub = isPub;
-  d->declInterfaceName() = text(expect(tkIdent, "expected interface name"));
-  expect(tkLBrace, "expected '{' to start interface body");
+  d->declInterfaceName() = expectText(tkIdent, "expected interface name");
+  expectSkip(tkLBrace, "expected '{' to start interface body");
   ListBuilder<Name> assocTypes(*this);
   ListBuilder<Decl*> methods(*this);
   readBracedMembers([&] {
     if (check(tkType)) {
-      advance();
-      Name name = text(expect(tkIdent, "expected associated type name"));
+      skip();
+      Name name = expectText(tkIdent, "expected associated type name");
       assocTypes.push(name);
-      if (check(tkSemicolon)) advance();
+      if (check(tkSemicolon)) skip();
     } else {
       Decl* method = parseFuncDecl(false, Attributes{}, false, false);
       methods.push(method);
     }
   });
-  expect(tkRBrace, "expected '}' to close interface");
+  expectSkip(tkRBrace, "expected '}' to close interface");
   d->declInterfaceAssocTypes() = assocTypes.finish();
   d->declInterfaceMethods() = methods.finish();
   return d;
@@ -331,32 +325,32 @@ Decl* Parser::parseInterfaceDecl(bool isPub) {
 // Members as in an interface body. The block is never public.
 Decl* Parser::parseImplDecl() {
   Decl* d = arena.newDecl(dkImpl, currentLoc());
-  expect(tkExtend, "expected 'extend'");
-  d->declImplTypeName() = text(expect(tkIdent, "expected type name"));
+  expectSkip(tkExtend, "expected 'extend'");
+  d->declImplTypeName() = expectText(tkIdent, "expected type name");
   d->declImplTypeParams() = parseTypeParams();
   if (check(tkFor)) {
-    advance();
-    d->declImplInterface() = text(expect(tkIdent, "expected interface name"));
+    skip();
+    d->declImplInterface() = expectText(tkIdent, "expected interface name");
   }
-  expect(tkLBrace, "expected '{' to start impl block");
+  expectSkip(tkLBrace, "expected '{' to start impl block");
   ListBuilder<NameTypePair> assocTypes(*this);
   ListBuilder<Decl*> methods(*this);
   readBracedMembers([&] {
     if (check(tkType)) {
-      advance();
+      skip();
       NameTypePair binding;
-      binding.name = text(expect(tkIdent, "expected associated type name"));
+      binding.name = expectText(tkIdent, "expected associated type name");
       // The type is read also when the `=` is missing.
-      expect(tkAssign, "expected '=' in associated type implementation");
+      expectSkip(tkAssign, "expected '=' in associated type implementation");
       binding.type = parseType();
-      if (check(tkSemicolon)) advance();
+      if (check(tkSemicolon)) skip();
       assocTypes.push(binding);
     } else {
       Decl* method = parseFuncDecl(false, Attributes{}, false, false);
       methods.push(method);
     }
   });
-  expect(tkRBrace, "expected '}' to close impl block");
+  expectSkip(tkRBrace, "expected '}' to close impl block");
   d->declImplAssocTypes() = assocTypes.finish();
   d->declImplMethods() = methods.finish();
   return d;
@@ -367,27 +361,27 @@ Decl* Parser::parseImplDecl() {
 // top level, which may carry it past this module's `}`.
 Decl* Parser::parseModuleDecl(bool isPub) {
   Decl* d = arena.newDecl(dkModule, currentLoc());
-  expect(tkModule, "expected 'module'");
+  expectSkip(tkModule, "expected 'module'");
   d->isPub = isPub;
   {
     ListBuilder<Name> path(*this);
-    Name last = text(expect(tkIdent, "expected module name"));
+    Name last = expectText(tkIdent, "expected module name");
     path.push(last);
     while (check(tkColonColon)) {
-      advance();
-      last = text(expect(tkIdent, "expected module path segment"));
+      skip();
+      last = expectText(tkIdent, "expected module path segment");
       path.push(last);
     }
     d->declModuleName() = last;
     d->declModulePath() = path.finish();
   }
-  expect(tkLBrace, "expected '{' to start module body");
+  expectSkip(tkLBrace, "expected '{' to start module body");
   ListBuilder<Decl*> items(*this);
   readBracedMembers([&] {
     Decl* item = parseDecl();
     items.push(item);
   });
-  expect(tkRBrace, "expected '}' to close module");
+  expectSkip(tkRBrace, "expected '}' to close module");
   d->declModuleItems() = items.finish();
   return d;
 }
@@ -397,47 +391,45 @@ Decl* Parser::parseModuleDecl(bool isPub) {
 // Written on one line. The attribute groups before an import are read and dropped.
 Decl* Parser::parseUseDecl(const Attributes& /*attributes*/) {
   Decl* d = arena.newDecl(dkUse, currentLoc());
-  expect(tkImport, "expected 'import'");
+  expectSkip(tkImport, "expected 'import'");
   {
     // Finished before the name list starts, since both are lists of names.
     ListBuilder<Name> path(*this);
-    path.push(text(expect(tkIdent, "expected import path segment")));
+    path.push(expectText(tkIdent, "expected import path segment"));
     while (check(tkColonColon) && peek(1) != tkLBrace && peek(1) != tkStar) {
-      advance();
-      path.push(text(expect(tkIdent, "expected import path segment")));
+      skip();
+      path.push(expectText(tkIdent, "expected import path segment"));
     }
     d->declUsePath() = path.finish();
   }
   UseKind kind = ukSingle;
   if (check(tkDotDotDot)) {
-    advance();
+    skip();
     kind = ukGlob;
   } else if (check(tkDot)) {
-    advance();
-    expect(tkStar, "expected '*'");
+    skip();
+    expectSkip(tkStar, "expected '*'");
     kind = ukGlob;
   } else if (check(tkColonColon)) {
     // The path loop leaves a `::` only before `{` or `*`.
-    advance();
+    skip();
     if (check(tkStar)) {
-      advance();
+      skip();
       kind = ukGlob;
     } else {
-      advance();  // the `{`
+      skip();  // the `{`
       kind = ukMulti;
       ListBuilder<Name> names(*this);
-      while (!check(tkRBrace) && !isAtEnd()) {
-        int64_t start = pos;
-        names.push(text(expect(tkIdent, "expected name in multi-import")));
-        if (check(tkComma)) advance();
-        if (pos == start) advance();
-      }
-      expect(tkRBrace, "expected '}' to close multi-import");
+      readListElements(tkRBrace, [&] {
+        names.push(expectText(tkIdent, "expected name in multi-import"));
+        if (check(tkComma)) skip();
+      });
+      expectSkip(tkRBrace, "expected '}' to close multi-import");
       d->declUseNames() = names.finish();
     }
   }
   d->declUseKind() = kind;
-  if (check(tkSemicolon)) advance();
+  if (check(tkSemicolon)) skip();
   return d;
 }
 

@@ -1,5 +1,7 @@
 // Expressions: the precedence ladder, prefix forms, postfix and primary forms, struct literals,
 // match expressions and the generic-arguments lookahead.
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 
@@ -33,62 +35,60 @@ namespace jix::JIX_NS {
 //            | "[" exprs "]" | matchExpr | "#line" | "#column" | "#file" | "#function" | "#date"
 //            | "#time" | "#module"
 //
-// Every two-operand level except the range is one left-associative fold; the table below is the
-// one place that says which operators a level takes and whether it skips newlines. Every node a
-// level builds carries the location of the token the level started on.
+// Every two-operand level except the range is one left-associative fold. They are read by one
+// loop (parseBinary) that climbs the levels by the operators' binding, which builds the same tree
+// as one function per level calling the next tighter one, without walking every level for every
+// operand. The table below is the one place that says which operators a level takes; only "&&"
+// and "||" skip newlines. Every node carries the location of the token its leftmost operand starts
+// at, which is where each level of the ladder starts.
 
 namespace {
 
-// One two-operand level: its operators, whether it skips newlines, and the next tighter level
-// that reads its operands.
-struct BinaryLevel {
-  TokenKind ops[4];
-  int count;
-  bool skipsNewlines;  // only "&&" and "||": an expression may go on past a line break there
-  Expr* (Parser::*operand)();
+// ORDER: loosest first.
+enum LevelIndex {
+  lvOr, lvAnd, lvBitOr, lvBitXor, lvBitAnd, lvEquality, lvRange, lvComparison, lvShift, lvAdd, lvMul, lvExp,
+  kLevelCount
 };
 
-enum LevelIndex { lvOr, lvAnd, lvBitOr, lvBitXor, lvBitAnd, lvEquality, lvComparison, lvShift, lvAdd, lvMul, lvExp };
+constexpr int kNoLevel = -1;
 
-// The two-operand levels, loosest first. The range level sits between equality and comparison
-// but is no fold (it takes one operator at most), so it has no row here.
-constexpr BinaryLevel kLevels[] = {
-    /* lvOr         */ {{tkPipePipe}, 1, true, &Parser::parseAnd},
-    /* lvAnd        */ {{tkAmpAmp}, 1, true, &Parser::parseBitOr},
-    /* lvBitOr      */ {{tkPipe}, 1, false, &Parser::parseBitXor},
-    /* lvBitXor     */ {{tkCaret}, 1, false, &Parser::parseBitAnd},
-    /* lvBitAnd     */ {{tkAmp}, 1, false, &Parser::parseEquality},
-    /* lvEquality   */ {{tkEqEq, tkBangEq}, 2, false, &Parser::parseRange},
-    /* lvComparison */ {{tkLt, tkLtEq, tkGt, tkGtEq}, 4, false, &Parser::parseShift},
-    /* lvShift      */ {{tkShl, tkShr}, 2, false, &Parser::parseAdd},
-    /* lvAdd        */ {{tkPlus, tkMinus}, 2, false, &Parser::parseMul},
-    /* lvMul        */ {{tkStar, tkSlash, tkPercent}, 3, false, &Parser::parseExp},
-    /* lvExp        */ {{tkStarStar}, 1, false, &Parser::parseUnary},
-};
-static_assert(std::size(kLevels) == lvExp + 1);
+// The level of each two-operand operator; kNoLevel for every other token.
+constexpr std::array<int8_t, 256> kBinaryLevel = [] {
+  std::array<int8_t, 256> t{};
+  for (auto& v : t) v = kNoLevel;
+  t[tkPipePipe] = lvOr;
+  t[tkAmpAmp] = lvAnd;
+  t[tkPipe] = lvBitOr;
+  t[tkCaret] = lvBitXor;
+  t[tkAmp] = lvBitAnd;
+  t[tkEqEq] = t[tkBangEq] = lvEquality;
+  t[tkDotDot] = t[tkDotDotEq] = lvRange;  // at most one: a..b..c leaves the second ".."
+  t[tkLt] = t[tkLtEq] = t[tkGt] = t[tkGtEq] = lvComparison;
+  t[tkShl] = t[tkShr] = lvShift;
+  t[tkPlus] = t[tkMinus] = lvAdd;
+  t[tkStar] = t[tkSlash] = t[tkPercent] = lvMul;
+  t[tkStarStar] = lvExp;
+  return t;
+}();
 
-bool isLevelOp(const BinaryLevel& level, TokenKind kind) {
-  for (int i = 0; i < level.count; ++i) {
-    if (level.ops[i] == kind) return true;
+// The tokens a postfix form starts with.
+constexpr bool isPostfixStart(TokenKind kind) {
+  switch (kind) {
+    case tkLParen:
+    case tkLBracket:
+    case tkDot:
+    case tkQuestion:
+    case tkBang:
+    case tkPlusPlus:
+    case tkMinusMinus:
+    case tkAs:
+    case tkIs:
+    case tkLt:
+    case tkLBrace:
+      return true;
+    default:
+      return false;
   }
-  return false;
-}
-
-// level = operand { op operand }, folded to the left. Each pass consumes its operator before
-// reading the next operand, so the loop always progresses.
-Expr* parseLeftAssoc(Parser& p, LevelIndex index) {
-  const BinaryLevel& level = kLevels[index];
-  SourceLocation loc = p.currentLoc();
-  Expr* left = (p.*level.operand)();
-  if (level.skipsNewlines) p.skipNewlines();
-  while (isLevelOp(level, p.at().kind)) {
-    TokenKind op = p.advance().kind;
-    if (level.skipsNewlines) p.skipNewlines();
-    Expr* right = (p.*level.operand)();
-    left = newBinaryExpr(p.arena, op, left, right, loc);
-    if (level.skipsNewlines) p.skipNewlines();
-  }
-  return left;
 }
 
 bool isAssignOp(TokenKind kind) {
@@ -138,16 +138,16 @@ Name joinPath(AstArena& arena, const List<Name>& segments) {
 // `head` is the identifier, path or generic call before the "{", which names the struct.
 Expr* parseStructLit(Parser& p, Expr* head) {
   Expr* e = p.arena.newExpr(ekStructInit, p.currentLoc());
-  p.advance();  // "{"
+  p.skip();  // "{"
   Parser::ListBuilder<FieldInit> fields(p);
   p.readBracedMembers([&] {
     Token name = p.expect(tkIdent, "expected field name");
-    p.expect(tkColon, "expected ':'");
+    p.expectSkip(tkColon, "expected ':'");
     Expr* value = p.parseExpr();
     fields.push(FieldInit{p.text(name), value});
-    if (p.check(tkComma)) p.advance();
+    if (p.check(tkComma)) p.skip();
   });
-  p.expect(tkRBrace, "expected '}'");
+  p.expectSkip(tkRBrace, "expected '}'");
   if (head->kind == ekIdent) {
     e->exprStructInitName() = head->exprIdent();
   } else if (head->kind == ekPath) {
@@ -164,25 +164,25 @@ Expr* parseStructLit(Parser& p, Expr* head) {
 Expr* missingOperand(Parser& p) {
   SourceLocation loc = p.currentLoc();
   p.emitError(loc, "expected expression");
-  p.advance();  // whatever it is; past the end-of-file token nothing moves
-  return newLiteralExpr(p.arena, Token{tkIntLit, "0", loc});
+  p.skip();  // whatever it is; past the end-of-file token nothing moves
+  return newLiteralExprInPlace(p.arena, Token{tkIntLit, "0", loc});
 }
 
 // matchExpr = "match" expr "{" { matchArm } "}"
 // No newline is skipped here beyond what the subject and the bodies swallow after themselves.
 Expr* parseMatchExpr(Parser& p) {
   Expr* e = p.arena.newExpr(ekMatch, p.currentLoc());
-  p.advance();  // "match"
+  p.skip();  // "match"
   // The subject is a head like that of an if: no struct literals in it. Afterwards they are on
   // again, whatever the switch was before.
   p.allowStructLit = false;
   e->exprMatchSubject() = p.parseExpr();
   p.allowStructLit = true;
-  p.expect(tkLBrace, "expected '{' to start match");
+  p.expectSkip(tkLBrace, "expected '{' to start match");
   Parser::ListBuilder<MatchArm> arms(p);
   // Each arm's body consumes a token, so an arm without pattern or arrow still moves on.
   while (!p.check(tkRBrace) && !p.isAtEnd()) arms.push(p.parseMatchArm());
-  p.expect(tkRBrace, "expected '}' to close match");
+  p.expectSkip(tkRBrace, "expected '}' to close match");
   e->exprMatchArms() = arms.finish();
   return e;
 }
@@ -194,9 +194,9 @@ Expr* parseMatchExpr(Parser& p) {
 MatchArm Parser::parseMatchArm() {
   SourceLocation loc = currentLoc();
   Pattern* pattern = parsePattern();
-  expect(tkFatArrow, "expected '=>' in match arm");
+  expectSkip(tkFatArrow, "expected '=>' in match arm");
   Expr* body = parseExpr();
-  if (check(tkComma)) advance();
+  if (check(tkComma)) skip();
   return MatchArm{loc, pattern, body};
 }
 
@@ -210,10 +210,12 @@ Expr* Parser::parseExpr() {
 // Right-associative: the value is read as a whole expression again, which is this same level
 // (through parseExpr, so that each nested assignment counts toward the nesting bound).
 Expr* Parser::parseAssign() {
-  SourceLocation loc = currentLoc();
+  const int64_t start = pos;  // the location is made only when a node needs it
   Expr* target = parseTernary();
-  if (!isAssignOp(at().kind)) return target;
-  TokenKind op = advance().kind;
+  if (!isAssignOp(kind())) return target;
+  const SourceLocation loc = locAt(start);
+  TokenKind op = kind();
+  skip();
   Expr* value = parseExpr();
   Expr* e = arena.newExpr(ekAssign, loc);
   e->exprAssignOp() = op;
@@ -227,12 +229,13 @@ Expr* Parser::parseAssign() {
 // only when its "?" begins a line (the "||" level has swallowed the newlines before it).
 Expr* Parser::parseTernary() {
   DepthGuard guard{*this};
-  SourceLocation loc = currentLoc();
+  const int64_t start = pos;
   Expr* cond = parseOr();
   if (!check(tkQuestion)) return cond;
-  advance();
+  const SourceLocation loc = locAt(start);
+  skip();
   Expr* thenExpr = parseExpr();
-  expect(tkColon, "expected ':' in ternary expression");
+  expectSkip(tkColon, "expected ':' in ternary expression");
   Expr* elseExpr = parseTernary();
   Expr* e = arena.newExpr(ekTernary, loc);
   e->exprTernaryCond() = cond;
@@ -241,55 +244,104 @@ Expr* Parser::parseTernary() {
   return e;
 }
 
+// The two-operand levels from minLevel to the tightest:
+//   left = unary; then, while an operator follows that the levels still open take, fold it with
+//   its right operand, which is read from the next tighter level (from the comparisons for the
+//   range).
+// An operator of a level is taken only after operands of tighter levels (leftLevel says how tight
+// the left operand is): so after a range no second range follows, and a newline skipped at the
+// "&&" / "||" levels leaves only "&&" and "||" to take.
+Expr* Parser::parseBinary(int minLevel) {
+  const int64_t start = pos;  // the location is made only when a node needs it
+  Expr* left = parseLeafOrUnary();
+  int leftLevel = kLevelCount;
+  for (;;) {
+    int level = kBinaryLevel[kind()];
+    if (level >= lvBitOr && level >= minLevel && (level < leftLevel || (level == leftLevel && level != lvRange))) {
+      TokenKind op = kind();
+      skip();
+      if (level == lvRange) {
+        Expr* hi = parseBinary(lvComparison);
+        Expr* e = arena.newExpr(ekRange, locAt(start));
+        e->exprRangeLo() = left;
+        e->exprRangeHi() = hi;
+        e->exprRangeInclusive() = op == tkDotDotEq;
+        left = e;
+      } else {
+        Expr* right = level == lvExp ? parseLeafOrUnary() : parseBinary(level + 1);
+        left = newBinaryExpr(arena, op, left, right, locAt(start));
+      }
+      leftLevel = level;
+      continue;
+    }
+    if (minLevel > lvAnd) return left;
+    // The "&&" and "||" levels: newlines are skipped after each operand and after the operator.
+    skipNewlines();
+    level = kBinaryLevel[kind()];
+    if (!(level == lvAnd && leftLevel >= lvAnd) && !(level == lvOr && minLevel == lvOr)) return left;
+    TokenKind op = kind();
+    skip();
+    skipNewlines();
+    Expr* right = parseBinary(level + 1);
+    left = newBinaryExpr(arena, op, left, right, locAt(start));
+    leftLevel = level;
+  }
+}
+
+// The commonest operand, a name or a literal that no postfix form follows, made here as
+// parsePrimary would make it, without the calls through parseUnary and parsePostfix. Taken only
+// where the nesting guards of those calls could not be crossed, so "nesting too deep" is reported
+// exactly where it would be.
+Expr* Parser::parseLeafOrUnary() {
+  const TokenKind k = kind();
+  const bool leaf = k == tkIdent || k == tkIntLit || k == tkFloatLit || k == tkStringLit || k == tkCharLit || k == tkBoolLit;
+  if (!leaf || depth_ + 2 > kMaxDepth) return parseUnary();
+  const TokenKind next = peek(1);
+  if (isPostfixStart(next) || next == tkColonColon) return parseUnary();
+  if (k != tkIdent) return newLiteralExprInPlace(arena, advance());
+  Expr* e = arena.newExpr(ekIdent, currentLoc());
+  e->exprIdent() = takeText();
+  return e;
+}
+
 // or = and { "||" and }
-Expr* Parser::parseOr() { return parseLeftAssoc(*this, lvOr); }
+Expr* Parser::parseOr() { return parseBinary(lvOr); }
 
 // and = bitOr { "&&" bitOr }
-Expr* Parser::parseAnd() { return parseLeftAssoc(*this, lvAnd); }
+Expr* Parser::parseAnd() { return parseBinary(lvAnd); }
 
 // bitOr = bitXor { "|" bitXor }
-Expr* Parser::parseBitOr() { return parseLeftAssoc(*this, lvBitOr); }
+Expr* Parser::parseBitOr() { return parseBinary(lvBitOr); }
 
 // bitXor = bitAnd { "^" bitAnd }
-Expr* Parser::parseBitXor() { return parseLeftAssoc(*this, lvBitXor); }
+Expr* Parser::parseBitXor() { return parseBinary(lvBitXor); }
 
 // bitAnd = equality { "&" equality }
-Expr* Parser::parseBitAnd() { return parseLeftAssoc(*this, lvBitAnd); }
+Expr* Parser::parseBitAnd() { return parseBinary(lvBitAnd); }
 
 // equality = range { ( "==" | "!=" ) range }
-Expr* Parser::parseEquality() { return parseLeftAssoc(*this, lvEquality); }
+Expr* Parser::parseEquality() { return parseBinary(lvEquality); }
 
 // range = comparison [ ( ".." | "..=" ) comparison ]
 // One range operator at most: in a..b..c the second ".." is left for the caller, and nothing
 // above this level takes it.
-Expr* Parser::parseRange() {
-  SourceLocation loc = currentLoc();
-  Expr* lo = parseComparison();
-  if (!check(tkDotDot) && !check(tkDotDotEq)) return lo;
-  bool inclusive = advance().kind == tkDotDotEq;
-  Expr* hi = parseComparison();
-  Expr* e = arena.newExpr(ekRange, loc);
-  e->exprRangeLo() = lo;
-  e->exprRangeHi() = hi;
-  e->exprRangeInclusive() = inclusive;
-  return e;
-}
+Expr* Parser::parseRange() { return parseBinary(lvRange); }
 
 // comparison = shift { ( "<" | "<=" | ">" | ">=" ) shift }
-Expr* Parser::parseComparison() { return parseLeftAssoc(*this, lvComparison); }
+Expr* Parser::parseComparison() { return parseBinary(lvComparison); }
 
 // shift = add { ( "<<" | ">>" ) add }
-Expr* Parser::parseShift() { return parseLeftAssoc(*this, lvShift); }
+Expr* Parser::parseShift() { return parseBinary(lvShift); }
 
 // add = mul { ( "+" | "-" ) mul }
-Expr* Parser::parseAdd() { return parseLeftAssoc(*this, lvAdd); }
+Expr* Parser::parseAdd() { return parseBinary(lvAdd); }
 
 // mul = exp { ( "*" | "/" | "%" ) exp }
-Expr* Parser::parseMul() { return parseLeftAssoc(*this, lvMul); }
+Expr* Parser::parseMul() { return parseBinary(lvMul); }
 
 // exp = unary { "**" unary }
 // Left-associative, with prefix-level operands on both sides, so a ** -b is accepted.
-Expr* Parser::parseExp() { return parseLeftAssoc(*this, lvExp); }
+Expr* Parser::parseExp() { return parseBinary(lvExp); }
 
 // unary = ( "-" | "*" | "&" [ "mut" ] | "~" | "!" ) unary     struct literals off in the operand
 //       | ( "++" | "--" ) unary
@@ -297,47 +349,49 @@ Expr* Parser::parseExp() { return parseLeftAssoc(*this, lvExp); }
 //       | postfix
 Expr* Parser::parseUnary() {
   DepthGuard guard{*this};
-  SourceLocation loc = currentLoc();
-  switch (at().kind) {
+  const int64_t start = pos;
+  switch (kind()) {
     case tkMinus:
     case tkStar:
     case tkAmp:
     case tkTilde:
     case tkBang: {
-      TokenKind op = advance().kind;
+      TokenKind op = kind();
+      skip();
       // &mut x reads like &x: the mut is recorded nowhere.
-      if (op == tkAmp && check(tkMut)) advance();
+      if (op == tkAmp && check(tkMut)) skip();
       // -V { ... } and &Point { ... } take only the name: the brace is left unread.
       bool saved = allowStructLit;
       allowStructLit = false;
       Expr* operand = parseUnary();
       allowStructLit = saved;
-      Expr* e = arena.newExpr(ekUnary, loc);
+      Expr* e = arena.newExpr(ekUnary, locAt(start));
       e->exprUnaryOp() = op;
       e->exprUnaryOperand() = operand;
       return e;
     }
     case tkPlusPlus:
     case tkMinusMinus: {
-      TokenKind op = advance().kind;
+      TokenKind op = kind();
+      skip();
       Expr* operand = parseUnary();
-      Expr* e = arena.newExpr(ekUnary, loc);
+      Expr* e = arena.newExpr(ekUnary, locAt(start));
       e->exprUnaryOp() = op;
       e->exprUnaryOperand() = operand;
       return e;
     }
 #if JIX_FULL_LEVEL
     case tkBorrow: {
-      advance();
+      skip();
       // Without the "&" the borrow is still built, from whatever follows.
-      expect(tkAmp, "expected '&' after 'borrow'");
+      expectSkip(tkAmp, "expected '&' after 'borrow'");
       bool isMutable = false;
       if (check(tkMut)) {
-        advance();
+        skip();
         isMutable = true;
       }
       Expr* operand = parseUnary();
-      Expr* e = arena.newExpr(ekBorrow, loc);
+      Expr* e = arena.newExpr(ekBorrow, locAt(start));
       e->exprBorrowOperand() = operand;
       e->exprBorrowMutable() = isMutable;
       return e;
@@ -356,17 +410,20 @@ Expr* Parser::parseUnary() {
 Expr* Parser::parsePostfix() {
   Expr* e = parsePrimary();
   for (;;) {
-    SourceLocation loc = currentLoc();
+    const int64_t start = pos;
     Expr* next = nullptr;
-    switch (at().kind) {
+    const TokenKind postfix = kind();
+    if (!isPostfixStart(postfix)) return e;
+    const SourceLocation loc = locAt(start);
+    switch (postfix) {
       case tkLParen: {
-        advance();
+        skip();
         ListBuilder<Expr*> args(*this);
         // Every argument consumes a token, and a missing comma does not end the list, so the
         // list ends only at ")" or at the end of input.
         while (!check(tkRParen) && !isAtEnd()) {
           if (check(tkDotDotDot)) {
-            advance();
+            skip();
             Expr* operand = parseExpr();
             Expr* spread = arena.newExpr(ekSpread, operand->loc);
             spread->exprSpreadOperand() = operand;
@@ -374,27 +431,27 @@ Expr* Parser::parsePostfix() {
           } else {
             args.push(parseExpr());
           }
-          if (check(tkComma)) advance();
+          if (check(tkComma)) skip();
         }
-        expect(tkRParen, "expected ')' to close call");
+        expectSkip(tkRParen, "expected ')' to close call");
         next = arena.newExpr(ekCall, loc);
         next->exprCallCallee() = e;
         next->exprCallArgs() = args.finish();
         break;
       }
       case tkLBracket: {
-        advance();
+        skip();
         Expr* index = parseExpr();
-        expect(tkRBracket, "expected ']' to close index");
+        expectSkip(tkRBracket, "expected ']' to close index");
         next = arena.newExpr(ekIndex, loc);
         next->exprIndexObj() = e;
         next->exprIndexIdx() = index;
         break;
       }
       case tkDot: {
-        advance();
+        skip();
         if (check(tkAwait)) {
-          advance();
+          skip();
           next = arena.newExpr(ekAwait, loc);
           next->exprAwaitOperand() = e;
         } else {
@@ -407,23 +464,24 @@ Expr* Parser::parsePostfix() {
         break;
       }
       case tkQuestion:
-        advance();
+        skip();
         next = arena.newExpr(ekTry, loc);
         next->exprTryOperand() = e;
         break;
       case tkBang:
-        advance();
+        skip();
         next = arena.newExpr(ekUnwrap, loc);
         next->exprUnwrapOperand() = e;
         break;
       case tkPlusPlus:
       case tkMinusMinus:
         next = arena.newExpr(ekPostfix, loc);
-        next->exprPostfixOp() = advance().kind;
+        next->exprPostfixOp() = kind();
+        skip();
         next->exprPostfixOperand() = e;
         break;
       case tkAs: {
-        advance();
+        skip();
         TypeExpr* type = parseType();
         next = arena.newExpr(ekCast, loc);
         next->exprCastOperand() = e;
@@ -431,7 +489,7 @@ Expr* Parser::parsePostfix() {
         break;
       }
       case tkIs: {
-        advance();
+        skip();
         TypeExpr* type = parseType();
         next = arena.newExpr(ekIs, loc);
         next->exprIsOperand() = e;
@@ -442,16 +500,14 @@ Expr* Parser::parsePostfix() {
         // Generic arguments follow only a plain identifier, and only where the lookahead finds
         // the list closed on this line; otherwise the "<" is a comparison.
         if (e->kind != ekIdent || !isTypeArgListAhead()) return e;
-        advance();
+        skip();
         ListBuilder<TypeExpr*> types(*this);
-        while (!check(tkGt) && !isAtEnd()) {
-          int64_t start = pos;
+        // A type consumes nothing where none starts: that token is skipped, the error type kept.
+        readListElements(tkGt, [&] {
           types.push(parseType());
-          if (check(tkComma)) advance();
-          // A type consumes nothing where none starts: skip that token, keep the error type.
-          if (pos == start) advance();
-        }
-        expect(tkGt, "expected '>' to close type arguments");
+          if (check(tkComma)) skip();
+        });
+        expectSkip(tkGt, "expected '>' to close type arguments");
         next = arena.newExpr(ekGenericCall, loc);
         next->exprGenericCallee() = e->exprIdent();
         next->exprGenericTypeArgs() = types.finish();
@@ -474,25 +530,30 @@ Expr* Parser::parsePostfix() {
 Expr* Parser::parsePrimary() {
   DepthGuard guard{*this};
   SourceLocation loc = currentLoc();
-  switch (at().kind) {
+  switch (kind()) {
     // literal
     case tkIntLit:
     case tkFloatLit:
     case tkStringLit:
     case tkCharLit:
     case tkBoolLit:
-      return newLiteralExpr(arena, advance());
+      return newLiteralExprInPlace(arena, advance());
 
     // ident | path = ident "::" ident { "::" ident }
     case tkIdent: {
-      Token first = advance();
-      if (!check(tkColonColon)) return newIdentExpr(arena, first.text, loc);
+      Name first = tokens.text(static_cast<size_t>(pos));
+      skip();
+      if (!check(tkColonColon)) {
+        Expr* e = arena.newExpr(ekIdent, loc);
+        e->exprIdent() = first;
+        return e;
+      }
       ListBuilder<Name> segments(*this);
-      segments.push(text(first));
+      segments.push(first);
       while (check(tkColonColon)) {
-        advance();
+        skip();
         // On failure the segment is the text of the token found, which stays in the input.
-        segments.push(text(expect(tkIdent, "expected identifier in path")));
+        segments.push(expectText(tkIdent, "expected identifier in path"));
       }
       Expr* e = arena.newExpr(ekPath, loc);
       e->exprPath() = segments.finish();
@@ -500,19 +561,19 @@ Expr* Parser::parsePrimary() {
     }
 
     case tkNull:
-      advance();
-      return newLiteralExpr(arena, Token{tkNull, "null", loc});
+      skip();
+      return newLiteralExprInPlace(arena, Token{tkNull, "null", loc});
 
     case tkSelf:
-      advance();
+      skip();
       return arena.newExpr(ekSelf, loc);
 
     // sizeof = "sizeof" "(" type ")"
     case tkSizeof: {
-      advance();
-      expect(tkLParen, "expected '('");
+      skip();
+      expectSkip(tkLParen, "expected '('");
       TypeExpr* type = parseType();
-      expect(tkRParen, "expected ')'");
+      expectSkip(tkRParen, "expected ')'");
       Expr* e = arena.newExpr(ekSizeOf, loc);
       e->exprSizeOfType() = type;
       return e;
@@ -521,16 +582,16 @@ Expr* Parser::parsePrimary() {
     // spawn = "spawn" primary [ "(" { expr [ "," ] } ")" ]
     // The callee is a primary only: spawn obj.run(x) spawns obj and then calls run on the result.
     case tkSpawn: {
-      advance();
+      skip();
       Expr* callee = parsePrimary();
       ListBuilder<Expr*> args(*this);
       if (check(tkLParen)) {
-        advance();
+        skip();
         while (!check(tkRParen) && !isAtEnd()) {
           args.push(parseExpr());
-          if (check(tkComma)) advance();
+          if (check(tkComma)) skip();
         }
-        expect(tkRParen, "expected ')' after spawn arguments");
+        expectSkip(tkRParen, "expected ')' after spawn arguments");
       }
       Expr* e = arena.newExpr(ekSpawn, loc);
       e->exprSpawnCallee() = callee;
@@ -541,23 +602,23 @@ Expr* Parser::parsePrimary() {
     // paren = "(" expr ")"     tuple = "(" ")" | "(" expr "," expr { "," expr } ")"
     // The struct-literal switch is left as it is: parentheses do not turn it on in a head.
     case tkLParen: {
-      advance();
+      skip();
       if (check(tkRParen)) {
-        advance();
+        skip();
         return arena.newExpr(ekTuple, loc);
       }
       Expr* first = parseExpr();
       if (!check(tkComma)) {
-        expect(tkRParen, "expected ')'");
+        expectSkip(tkRParen, "expected ')'");
         return first;  // no node of its own: the inner expression keeps its location
       }
       ListBuilder<Expr*> elements(*this);
       elements.push(first);
       while (check(tkComma)) {
-        advance();
+        skip();
         elements.push(parseExpr());
       }
-      expect(tkRParen, "expected ')' to close tuple");
+      expectSkip(tkRParen, "expected ')' to close tuple");
       Expr* e = arena.newExpr(ekTuple, loc);
       e->exprTupleElements() = elements.finish();
       return e;
@@ -573,13 +634,13 @@ Expr* Parser::parsePrimary() {
 
     // slice = "[" { expr [ "," ] } "]"
     case tkLBracket: {
-      advance();
+      skip();
       ListBuilder<Expr*> elements(*this);
       while (!check(tkRBracket) && !isAtEnd()) {
         elements.push(parseExpr());
-        if (check(tkComma)) advance();
+        if (check(tkComma)) skip();
       }
-      expect(tkRBracket, "expected ']' to close slice");
+      expectSkip(tkRBracket, "expected ']' to close slice");
       Expr* e = arena.newExpr(ekSlice, loc);
       e->exprSliceElements() = elements.finish();
       return e;
@@ -597,7 +658,8 @@ Expr* Parser::parsePrimary() {
     case tkHashTime:
     case tkHashModule: {
       Expr* e = arena.newExpr(ekIntrinsic, loc);
-      e->exprIntrinsic() = static_cast<IntrinsicKind>(advance().kind - tkHashLine);
+      e->exprIntrinsic() = static_cast<IntrinsicKind>(kind() - tkHashLine);
+      skip();
       return e;
     }
 
@@ -617,11 +679,12 @@ Expr* Parser::parsePrimary() {
   }
 }
 
-// The lookahead is answered for every "<" at once when the parser is made: a "<" opens type
-// arguments when its matching ">" comes before any "{", ";", newline or the end of input.
+// A "<" opens type arguments when its matching ">" comes before any "{", ";", newline or the end
+// of input (Parser::matchTypeArgRun).
 bool Parser::isTypeArgListAhead() const {
   if (!check(tkLt)) return false;
-  return pos >= 0 && pos < static_cast<int64_t>(tokens.size()) && typeArgListAhead_[static_cast<size_t>(pos)] != 0;
+  if (pos >= typeArgScannedTo_) matchTypeArgRun(pos);
+  return std::binary_search(typeArgListAhead_.begin(), typeArgListAhead_.end(), static_cast<uint32_t>(pos));
 }
 
 }  // namespace jix::JIX_NS

@@ -20,7 +20,7 @@ Pattern* Parser::parsePattern() {
 
   if (check(tkDotDot) || check(tkDotDotEq)) {
     bool inclusive = check(tkDotDotEq);
-    advance();
+    skip();
     Pattern* range = arena.newPattern(pkRange, loc);
     range->patRangeLo() = primary;
     range->patRangeHi() = parsePrimaryPattern();
@@ -29,7 +29,7 @@ Pattern* Parser::parsePattern() {
   }
 
   if (check(tkIf)) {
-    advance();
+    skip();
     Pattern* guarded = arena.newPattern(pkGuarded, loc);
     guarded->patGuardedInner() = primary;
     guarded->patGuard() = parseExpr();
@@ -49,34 +49,32 @@ Pattern* Parser::parsePrimaryPattern() {
   DepthGuard guard{*this};
   SourceLocation loc = currentLoc();
 
-  switch (at().kind) {
+  switch (kind()) {
     case tkIntLit:
     case tkFloatLit:
     case tkStringLit:
     case tkCharLit:
     case tkBoolLit: {
       Pattern* literal = arena.newPattern(pkLiteral, loc);
-      literal->patLiteral() = arena.copyToken(advance());
+      literal->patLiteral() = advance();
       return literal;
     }
 
     case tkUnderscore:
-      advance();
+      skip();
       return arena.newPattern(pkWildcard, loc);
 
     case tkIdent:
       break;  // below
 
     case tkLParen: {
-      advance();
+      skip();
       ListBuilder<Pattern*> elements(*this);
-      while (!check(tkRParen) && !isAtEnd()) {
-        int64_t start = pos;
+      readListElements(tkRParen, [&] {
         elements.push(parsePattern());
-        if (check(tkComma)) advance();
-        if (pos == start) advance();  // progress
-      }
-      expect(tkRParen, "expected ')' to close tuple pattern");
+        if (check(tkComma)) skip();
+      });
+      expectSkip(tkRParen, "expected ')' to close tuple pattern");
       Pattern* tuple = arena.newPattern(pkTuple, loc);
       tuple->patTupleElements() = elements.finish();
       return tuple;
@@ -87,7 +85,7 @@ Pattern* Parser::parsePrimaryPattern() {
       return arena.newPattern(pkWildcard, loc);
   }
 
-  Name name = text(advance());
+  Name name = takeText();
 
   if (check(tkColonColon)) {
     // A path, optionally with positional and named arguments in any order.
@@ -96,28 +94,26 @@ Pattern* Parser::parsePrimaryPattern() {
       ListBuilder<Name> path(*this);
       path.push(name);
       while (check(tkColonColon)) {
-        advance();
-        path.push(text(expect(tkIdent, "expected identifier in pattern path")));
+        skip();
+        path.push(expectText(tkIdent, "expected identifier in pattern path"));
       }
       variant->patEnumPath() = path.finish();
     }
     if (check(tkLParen)) {
-      advance();
+      skip();
       ListBuilder<Pattern*> args(*this);
       ListBuilder<FieldPattern> named(*this);
-      while (!check(tkRParen) && !isAtEnd()) {
-        int64_t start = pos;
+      readListElements(tkRParen, [&] {
         if (check(tkIdent) && peek(1) == tkColon) {
-          Name field = text(advance());
-          advance();
+          Name field = takeText();
+          skip();
           named.push(FieldPattern{field, parsePattern()});
         } else {
           args.push(parsePattern());
         }
-        if (check(tkComma)) advance();
-        if (pos == start) advance();  // progress
-      }
-      expect(tkRParen, "expected ')' to close enum pattern");
+        if (check(tkComma)) skip();
+      });
+      expectSkip(tkRParen, "expected ')' to close enum pattern");
       variant->patEnumArgs() = args.finish();
       variant->patEnumNamed() = named.finish();
     }
@@ -125,18 +121,16 @@ Pattern* Parser::parsePrimaryPattern() {
   }
 
   if (check(tkLBrace)) {
-    advance();
+    skip();
     ListBuilder<FieldPattern> fields(*this);
-    while (!check(tkRBrace) && !isAtEnd()) {
-      int64_t start = pos;
+    readListElements(tkRBrace, [&] {
       // A missing field name takes the text of the token found, which stays in the input.
-      Name field = text(expect(tkIdent, "expected field name in struct pattern"));
-      expect(tkColon, "expected ':' after field name in pattern");
+      Name field = expectText(tkIdent, "expected field name in struct pattern");
+      expectSkip(tkColon, "expected ':' after field name in pattern");
       fields.push(FieldPattern{field, parsePattern()});
-      if (check(tkComma)) advance();
-      if (pos == start) advance();  // progress
-    }
-    expect(tkRBrace, "expected '}' to close struct pattern");
+      if (check(tkComma)) skip();
+    });
+    expectSkip(tkRBrace, "expected '}' to close struct pattern");
     Pattern* record = arena.newPattern(pkStruct, loc);
     record->patStructName() = name;
     record->patStructFields() = fields.finish();
@@ -146,15 +140,13 @@ Pattern* Parser::parsePrimaryPattern() {
   if (check(tkLParen)) {
     // A variant of a one-segment path; `name:` is not recognised here, so `Some(v: x)` reads the
     // `:` as a missing pattern.
-    advance();
+    skip();
     ListBuilder<Pattern*> args(*this);
-    while (!check(tkRParen) && !isAtEnd()) {
-      int64_t start = pos;
+    readListElements(tkRParen, [&] {
       args.push(parsePattern());
-      if (check(tkComma)) advance();
-      if (pos == start) advance();  // progress
-    }
-    expect(tkRParen, "expected ')' to close pattern");
+      if (check(tkComma)) skip();
+    });
+    expectSkip(tkRParen, "expected ')' to close pattern");
     Pattern* variant = arena.newPattern(pkEnum, loc);
     variant->patEnumPath() = arena.copyList(std::span<const Name>(&name, 1));
     variant->patEnumArgs() = args.finish();

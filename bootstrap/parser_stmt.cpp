@@ -12,7 +12,7 @@ namespace {
 
 // The optional ';' after a form that allows one.
 void takeSemicolon(Parser& p) {
-  if (p.check(tkSemicolon)) p.advance();
+  if (p.check(tkSemicolon)) p.skip();
 }
 
 // The head expression of `if`, `else if`, `while`, `for` and a statement-level `match`: read with
@@ -28,20 +28,20 @@ Expr* parseHead(Parser& p) {
 // letStmt = ( "let" NAME [ ":" type ] "=" expr | "var" NAME [ ":" type ] [ "=" expr ] ) [ ";" ]
 Stmt* parseLetStmt(Parser& p, SourceLocation loc) {
   bool isVar = p.check(tkVar);
-  p.advance();
+  p.skip();
   Stmt* s = p.arena.newStmt(skLet, loc);
   s->stmtLetMut() = isVar;
   // On a missing name the token found names the variable and stays for the next statement.
-  s->stmtLetName() = p.text(p.expect(tkIdent, "expected variable name"));
+  s->stmtLetName() = p.expectText(tkIdent, "expected variable name");
   if (p.check(tkColon)) {
-    p.advance();
+    p.skip();
     s->stmtLetType() = p.parseType();
   }
   if (p.check(tkAssign)) {
-    p.advance();
+    p.skip();
     s->stmtLetInit() = p.parseExpr();
   } else if (!isVar) {
-    p.expect(tkAssign, "expected '=' in let statement");
+    p.expectSkip(tkAssign, "expected '=' in let statement");
   }
   takeSemicolon(p);
   return s;
@@ -50,7 +50,7 @@ Stmt* parseLetStmt(Parser& p, SourceLocation loc) {
 // ifStmt = "if" expr block { newline } { "else" { newline } "if" expr block { newline } }
 //          [ "else" { newline } block ]
 Stmt* parseIfStmt(Parser& p, SourceLocation loc) {
-  p.advance();
+  p.skip();
   Stmt* s = p.arena.newStmt(skIf, loc);
   s->stmtIfCond() = parseHead(p);
   s->stmtIfThen() = p.parseBlock();
@@ -58,14 +58,14 @@ Stmt* parseIfStmt(Parser& p, SourceLocation loc) {
   Parser::ListBuilder<ElseIf> elseIfs(p);
   while (p.check(tkElse)) {
     SourceLocation elseLoc = p.currentLoc();
-    p.advance();
+    p.skip();
     p.skipNewlines();
     if (!p.check(tkIf)) {
       // The final else block ends the chain; the newlines after it are left to the block loop.
       s->stmtIfElse() = p.parseBlock();
       break;
     }
-    p.advance();
+    p.skip();
     Expr* cond = parseHead(p);
     Block* body = p.parseBlock();
     elseIfs.push(ElseIf{elseLoc, cond, body});
@@ -77,7 +77,7 @@ Stmt* parseIfStmt(Parser& p, SourceLocation loc) {
 
 // whileStmt = "while" expr block
 Stmt* parseWhileStmt(Parser& p, SourceLocation loc) {
-  p.advance();
+  p.skip();
   Stmt* s = p.arena.newStmt(skWhile, loc);
   s->stmtWhileCond() = parseHead(p);
   s->stmtWhileBody() = p.parseBlock();
@@ -86,11 +86,11 @@ Stmt* parseWhileStmt(Parser& p, SourceLocation loc) {
 
 // doWhileStmt = "do" block "while" expr [ ";" ]
 Stmt* parseDoWhileStmt(Parser& p, SourceLocation loc) {
-  p.advance();
+  p.skip();
   Stmt* s = p.arena.newStmt(skDoWhile, loc);
   s->stmtDoWhileBody() = p.parseBlock();
   // The condition is read even without `while`, and with the struct-literal switch as it is.
-  p.expect(tkWhile, "expected 'while' after 'do' block");
+  p.expectSkip(tkWhile, "expected 'while' after 'do' block");
   s->stmtDoWhileCond() = p.parseExpr();
   takeSemicolon(p);
   return s;
@@ -98,7 +98,7 @@ Stmt* parseDoWhileStmt(Parser& p, SourceLocation loc) {
 
 // loopStmt = "loop" block
 Stmt* parseLoopStmt(Parser& p, SourceLocation loc) {
-  p.advance();
+  p.skip();
   Stmt* s = p.arena.newStmt(skLoop, loc);
   s->stmtLoopBody() = p.parseBlock();
   return s;
@@ -106,10 +106,10 @@ Stmt* parseLoopStmt(Parser& p, SourceLocation loc) {
 
 // forStmt = "for" NAME "in" expr block
 Stmt* parseForStmt(Parser& p, SourceLocation loc) {
-  p.advance();
+  p.skip();
   Stmt* s = p.arena.newStmt(skFor, loc);
-  s->stmtForVar() = p.text(p.expect(tkIdent, "expected loop variable name"));
-  p.expect(tkIn, "expected 'in' in for loop");
+  s->stmtForVar() = p.expectText(tkIdent, "expected loop variable name");
+  p.expectSkip(tkIn, "expected 'in' in for loop");
   s->stmtForIter() = parseHead(p);
   s->stmtForBody() = p.parseBlock();
   return s;
@@ -118,9 +118,9 @@ Stmt* parseForStmt(Parser& p, SourceLocation loc) {
 // breakStmt = "break" [ NAME ] [ ";" ]      continueStmt = "continue" [ NAME ] [ ";" ]
 Stmt* parseJumpStmt(Parser& p, SourceLocation loc) {
   bool isBreak = p.check(tkBreak);
-  p.advance();
+  p.skip();
   Name label;
-  if (p.check(tkIdent)) label = p.text(p.advance());
+  if (p.check(tkIdent)) label = p.takeText();
   takeSemicolon(p);
   Stmt* s = p.arena.newStmt(isBreak ? skBreak : skContinue, loc);
   if (isBreak) {
@@ -134,7 +134,7 @@ Stmt* parseJumpStmt(Parser& p, SourceLocation loc) {
 // returnStmt = "return" [ expr ] [ ";" ]
 // Only ';' and '}' end a bare return: a newline right after `return` is where the value is read.
 Stmt* parseReturnStmt(Parser& p, SourceLocation loc) {
-  p.advance();
+  p.skip();
   Stmt* s = p.arena.newStmt(skReturn, loc);
   if (!p.check(tkSemicolon) && !p.check(tkRBrace)) s->stmtReturnValue() = p.parseExpr();
   takeSemicolon(p);
@@ -144,15 +144,15 @@ Stmt* parseReturnStmt(Parser& p, SourceLocation loc) {
 // matchStmt = "match" expr { newline } "{" { { newline } pattern "=>" expr [ "," ] } { newline } "}"
 // Built as an expression statement holding the match expression, both at the `match`.
 Stmt* parseMatchStmt(Parser& p, SourceLocation loc) {
-  p.advance();
+  p.skip();
   Expr* m = p.arena.newExpr(ekMatch, loc);
   m->exprMatchSubject() = parseHead(p);
   p.skipNewlines();
-  p.expect(tkLBrace, "expected '{' to start match");
+  p.expectSkip(tkLBrace, "expected '{' to start match");
   Parser::ListBuilder<MatchArm> arms(p);
   p.readBracedMembers([&] { arms.push(p.parseMatchArm()); });
   m->exprMatchArms() = arms.finish();
-  p.expect(tkRBrace, "expected '}' to close match");
+  p.expectSkip(tkRBrace, "expected '}' to close match");
   Stmt* s = p.arena.newStmt(skExpr, loc);
   s->stmtExpr() = m;
   return s;
@@ -161,12 +161,12 @@ Stmt* parseMatchStmt(Parser& p, SourceLocation loc) {
 // discardStmt = "discard" [ expr ] [ ";" ]
 // A discard without a value stands for the integer literal 0 at the `discard`.
 Stmt* parseDiscardStmt(Parser& p, SourceLocation loc) {
-  p.advance();
+  p.skip();
   Stmt* s = p.arena.newStmt(skExpr, loc);
   if (!p.check(tkSemicolon) && !p.check(tkRBrace) && !p.check(tkNewline)) {
     s->stmtExpr() = p.parseExpr();
   } else {
-    s->stmtExpr() = newLiteralExpr(p.arena, Token{tkIntLit, "0", loc});
+    s->stmtExpr() = newLiteralExprInPlace(p.arena, Token{tkIntLit, "0", loc});
   }
   takeSemicolon(p);
   return s;
@@ -174,11 +174,11 @@ Stmt* parseDiscardStmt(Parser& p, SourceLocation loc) {
 
 // staticAssertStmt = "static_assert" expr [ "," expr ] [ ";" ]
 Stmt* parseStaticAssertStmt(Parser& p, SourceLocation loc) {
-  p.advance();
+  p.skip();
   Stmt* s = p.arena.newStmt(skStaticAssert, loc);
   s->stmtStaticAssertCond() = p.parseExpr();
   if (p.check(tkComma)) {
-    p.advance();
+    p.skip();
     s->stmtStaticAssertMsg() = p.parseExpr();
   }
   takeSemicolon(p);
@@ -187,7 +187,7 @@ Stmt* parseStaticAssertStmt(Parser& p, SourceLocation loc) {
 
 // comptimeStmt = "comptime" block
 Stmt* parseComptimeStmt(Parser& p, SourceLocation loc) {
-  p.advance();
+  p.skip();
   Stmt* s = p.arena.newStmt(skComptime, loc);
   s->stmtComptimeBlock() = p.parseBlock();
   return s;
@@ -195,7 +195,7 @@ Stmt* parseComptimeStmt(Parser& p, SourceLocation loc) {
 
 // emitStmt = "#emit" expr [ ";" ]
 Stmt* parseEmitStmt(Parser& p, SourceLocation loc) {
-  p.advance();
+  p.skip();
   Stmt* s = p.arena.newStmt(skEmit, loc);
   s->stmtEmitExpr() = p.parseExpr();
   takeSemicolon(p);
@@ -226,12 +226,12 @@ Stmt* parseExprStmt(Parser& p, SourceLocation loc) {
 Block* Parser::parseBlock() {
   DepthGuard guard{*this};
   SourceLocation loc = currentLoc();
-  expect(tkLBrace, "expected '{' to start block");
+  expectSkip(tkLBrace, "expected '{' to start block");
   Block* block = newBlock(arena, loc);
   ListBuilder<Stmt*> stmts(*this);
   readBracedMembers([&] { stmts.push(parseStmt()); });
   block->stmts = stmts.finish();
-  expect(tkRBrace, "expected '}' to close block");
+  expectSkip(tkRBrace, "expected '}' to close block");
   return block;
 }
 
@@ -243,7 +243,7 @@ Block* Parser::parseBlock() {
 Stmt* Parser::parseStmt() {
   DepthGuard guard{*this};
   SourceLocation loc = currentLoc();
-  switch (at().kind) {
+  switch (kind()) {
     case tkLet:
     case tkVar:
       return parseLetStmt(*this, loc);
@@ -273,7 +273,7 @@ Stmt* Parser::parseStmt() {
     case tkHashEmit:
       return parseEmitStmt(*this, loc);
     default:
-      return isDeclarationKeyword(at().kind) ? parseDeclStmt(*this, loc) : parseExprStmt(*this, loc);
+      return isDeclarationKeyword(kind()) ? parseDeclStmt(*this, loc) : parseExprStmt(*this, loc);
   }
 }
 

@@ -41,10 +41,10 @@ TypeExpr* Parser::parseType() {
     TypeExpr* slice = arena.newTypeExpr(tekSlice, bracketLoc);
     slice->sliceElement() = type;
     if (check(tkRBracket)) {
-      advance();
+      skip();
     } else {
       slice->sliceSize() = parseExpr();
-      expect(tkRBracket, "expected ']' to close array size");
+      expectSkip(tkRBracket, "expected ']' to close array size");
     }
     type = slice;
   }
@@ -58,7 +58,7 @@ TypeExpr* Parser::parseType() {
   ListBuilder<Name> segments(*this);
   if (makesPath) segments.push(type->typeName());
   while (check(tkColonColon)) {
-    advance();
+    skip();
     Token segment = expect(tkIdent, "expected identifier after '::'");
     if (makesPath) segments.push(text(segment));
   }
@@ -76,39 +76,37 @@ TypeExpr* Parser::parseBaseType() {
   DepthGuard guard{*this};
   SourceLocation loc = currentLoc();
 
-  switch (at().kind) {
+  switch (kind()) {
     case tkIdent: {
       TypeExpr* named = arena.newTypeExpr(tekNamed, loc);
-      named->typeName() = text(advance());
+      named->typeName() = takeText();
       if (!check(tkLt)) return named;
-      advance();
+      skip();
       ListBuilder<TypeExpr*> args(*this);
-      while (!check(tkGt) && !isAtEnd()) {
-        int64_t start = pos;
+      readListElements(tkGt, [&] {
         args.push(parseType());
-        if (check(tkComma)) advance();
-        if (pos == start) advance();  // progress: skip the token no argument started at
-      }
-      expect(tkGt, "expected '>' to close type arguments");
+        if (check(tkComma)) skip();
+      });
+      expectSkip(tkGt, "expected '>' to close type arguments");
       named->typeArgs() = args.finish();
       return named;
     }
 
     case tkOwn:
     case tkStar: {
-      TypeExprKind kind = at().kind == tkOwn ? tekOwn : tekPointer;
-      advance();
-      TypeExpr* pointer = arena.newTypeExpr(kind, loc);
+      TypeExprKind pointerKind = kind() == tkOwn ? tekOwn : tekPointer;
+      skip();
+      TypeExpr* pointer = arena.newTypeExpr(pointerKind, loc);
       pointer->pointerPointee() = parseBaseType();
       return pointer;
     }
 
     case tkAmp: {
-      advance();
+      skip();
       Name lifetime;
-      if (check(tkLifetime)) lifetime = text(advance());
+      if (check(tkLifetime)) lifetime = takeText();
       if (check(tkMut)) {
-        advance();
+        skip();
         TypeExpr* ref = arena.newTypeExpr(tekMutRef, loc);
         ref->refLifetime() = lifetime;
         ref->pointerPointee() = parseBaseType();
@@ -116,9 +114,9 @@ TypeExpr* Parser::parseBaseType() {
       }
       if (check(tkDyn)) {
         // A lifetime before `dyn` is read but the node has no place for it.
-        advance();
+        skip();
         TypeExpr* dyn = arena.newTypeExpr(tekDynRef, loc);
-        dyn->dynInterface() = text(expect(tkIdent, "expected interface name after 'dyn'"));
+        dyn->dynInterface() = expectText(tkIdent, "expected interface name after 'dyn'");
         return dyn;
       }
       TypeExpr* ref = arena.newTypeExpr(tekRef, loc);
@@ -128,15 +126,13 @@ TypeExpr* Parser::parseBaseType() {
     }
 
     case tkLParen: {
-      advance();
+      skip();
       ListBuilder<TypeExpr*> elements(*this);
-      while (!check(tkRParen) && !isAtEnd()) {
-        int64_t start = pos;
+      readListElements(tkRParen, [&] {
         elements.push(parseType());
-        if (check(tkComma)) advance();
-        if (pos == start) advance();  // progress: skip the token no element started at
-      }
-      expect(tkRParen, "expected ')' to close tuple type");
+        if (check(tkComma)) skip();
+      });
+      expectSkip(tkRParen, "expected ')' to close tuple type");
       TypeExpr* tuple = arena.newTypeExpr(tekTuple, loc);
       tuple->tupleElements() = elements.finish();
       return tuple;
@@ -156,40 +152,38 @@ TypeExpr* Parser::parseBaseType() {
 // typeParams = [ "<" { ( ident | lifetime ) [ ":" ident { "::" ident } ] [ "," ] } ">" ]
 List<TypeParam> Parser::parseTypeParams() {
   if (!check(tkLt)) return {};
-  advance();
+  skip();
   ListBuilder<TypeParam> params(*this);
-  while (!check(tkGt) && !isAtEnd()) {
-    int64_t start = pos;
+  readListElements(tkGt, [&] {
     TypeParam param;
     if (check(tkIdent)) {
-      param.name = text(advance());
+      param.name = takeText();
     } else if (check(tkLifetime)) {
-      param.name = text(advance());
+      param.name = takeText();
       param.isLifetime = true;
     } else {
       // Unlike the other names read through expect, a missing parameter name stays empty.
-      expect(tkIdent, "expected type parameter name");
+      expectSkip(tkIdent, "expected type parameter name");
     }
 
     if (check(tkColon)) {
-      advance();
+      skip();
       // One bound, a path whose segments are flattened into one name; a `+` ends it.
       ListBuilder<Name> segments(*this);
       while (true) {
         Token segment = expect(tkIdent, "expected trait/interface name");
         segments.push(segment.text);
         if (!check(tkColonColon)) break;
-        advance();
+        skip();
       }
       Name bound = joinSegments(arena, segments.finish());
       param.bounds = arena.copyList(std::span<const Name>(&bound, 1));
     }
 
     params.push(param);
-    if (check(tkComma)) advance();
-    if (pos == start) advance();  // progress: skip the token no parameter started at
-  }
-  expect(tkGt, "expected '>' to close type parameters");
+    if (check(tkComma)) skip();
+  });
+  expectSkip(tkGt, "expected '>' to close type parameters");
   return params.finish();
 }
 

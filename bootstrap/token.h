@@ -5,34 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "diagnostic.h"
 #include "level.h"
 
-namespace jix {
-
-// A position in the source text. Every byte advances the column by one; a newline byte starts the
-// next line. The lexer never makes the all-zero location: only the parser's end-of-file token read
-// past the end of the token list carries it.
-struct SourceLocation {
-  uint32_t line = 0;
-  uint32_t column = 0;
-  uint32_t offset = 0;  // 0-based byte index, truncated to 32 bits
-
-  friend bool operator==(const SourceLocation&, const SourceLocation&) = default;
-};
-
-enum class Severity : uint8_t { sevError = 1 };
-inline constexpr Severity sevError = Severity::sevError;
-
-// One record serves the lexer, the parser and the analyser.
-struct Diagnostic {
-  Severity severity = sevError;
-  SourceLocation loc;
-  std::string message;
-
-  friend bool operator==(const Diagnostic&, const Diagnostic&) = default;
-};
-
-}  // namespace jix
 
 namespace jix::JIX_NS {
 
@@ -48,8 +23,8 @@ static_assert(sizeof(TokenKind) == 1);
 static_assert(kTokenKindCount == (kFullLevel ? 113 : 112));
 
 // A token is a small trivially copyable value. Its text views storage owned with the token list
-// (the source for most tokens, a side buffer for decoded literals) or, inside a syntax tree, the
-// module's arena.
+// (the source for most tokens, a side buffer for decoded literals), which a syntax tree parsed
+// from the list keeps alive (Module::tokenTexts), or the module's arena.
 struct Token {
   TokenKind kind = tkIntLit;  // the first member, like every field left unset
   std::string_view text;
@@ -59,6 +34,9 @@ struct Token {
 // The kind of a complete identifier text: a keyword's kind, tkBoolLit for "true" and "false",
 // otherwise tkIdent. Exact and case-sensitive.
 TokenKind keywordKind(std::string_view text);
+// The same for the `length` bytes at `text`, which must be followed by at least 16 - length
+// readable bytes (as in the lexer's padded source); no byte past the word decides anything.
+TokenKind keywordKindPadded(const char* text, size_t length);
 
 // The display text of a kind as messages quote it ("integer literal", "'if'", "end of file"); ""
 // for a value outside the enumeration.

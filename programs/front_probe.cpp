@@ -3,7 +3,8 @@
 // shown: lexical errors show only as "Errors: true", parse problems only through the empty function
 // declarations the parser leaves for unreadable declarations.
 #include <iostream>
-#include <string>
+#include <memory>
+#include <utility>
 
 #include "lexer.h"
 #include "parser.h"
@@ -13,15 +14,14 @@ namespace {
 
 using namespace jix::JIX_NS;
 
-void probe(const std::string& source) {
-  // The lex result stays alive until the report is complete, beside the module.
-  LexResult lexed = tokenize(source, "ast.jix");
-  std::cout << "Tokens: " << lexed.tokens.size() << '\n';
-  std::cout << "Errors: " << (hasErrors(lexed) ? "true" : "false") << '\n';
+void probe(jix::SourceText&& source) {
+  auto lexed = std::make_unique<LexResult>(tokenize(std::move(source), "ast.jix"));
+  std::cout << "Tokens: " << lexed->tokens.size() << '\n';
+  std::cout << "Errors: " << (hasErrors(*lexed) ? "true" : "false") << '\n';
 
   // Parsed whatever the lexer reported; parsing never fails as a whole.
-  ParseResult parsed = parse(lexed.tokens, "ast.jix");
-  const Module& module = *parsed.module;
+  auto parsed = std::make_unique<ParseResult>(parse(lexed->tokens, "ast.jix"));
+  const Module& module = *parsed->module;
   std::cout << "Parsed OK, items: " << module.items.size() << '\n';
   for (size_t i = 0; i < module.items.size(); ++i) {
     const Decl* decl = module.items[i];
@@ -29,6 +29,8 @@ void probe(const std::string& source) {
     if (decl->kind == dkFunc) std::cout << " name=" << decl->declFuncName();
     std::cout << '\n';
   }
+  jix::report::keepUntilExit(std::move(parsed));
+  jix::report::keepUntilExit(std::move(lexed));
 }
 
 }  // namespace

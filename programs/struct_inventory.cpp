@@ -4,7 +4,8 @@
 // it. Deeper modules are only counted in their parent's items. Lexical and parse problems are
 // neither shown nor counted (an unreadable declaration still counts as an item).
 #include <iostream>
-#include <string>
+#include <memory>
+#include <utility>
 
 #include "lexer.h"
 #include "parser.h"
@@ -20,11 +21,11 @@ void printStruct(const char* indent, const Decl& decl) {
             << '\n';
 }
 
-void inventory(const std::string& source) {
+void inventory(jix::SourceText&& source) {
   // Only the tokens are used; the lexer's verdict is not asked for.
-  LexResult lexed = tokenize(source, "ast.jix");
-  ParseResult parsed = parse(lexed.tokens, "ast.jix");
-  const Module& module = *parsed.module;
+  auto lexed = std::make_unique<LexResult>(tokenize(std::move(source), "ast.jix"));
+  auto parsed = std::make_unique<ParseResult>(parse(lexed->tokens, "ast.jix"));
+  const Module& module = *parsed->module;
 
   std::cout << "Module items: " << module.items.size() << '\n';
   for (const Decl* decl : module.items) {
@@ -38,6 +39,8 @@ void inventory(const std::string& source) {
       }
     }
   }
+  jix::report::keepUntilExit(std::move(parsed));
+  jix::report::keepUntilExit(std::move(lexed));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -173,6 +174,57 @@ LEVEL_TEST(Lexer, EverySpellingLexesAsItsOwnKind) {
     EXPECT_EQ(keywordKind(name.substr(1, name.size() - 2)), k);
   }
   for (int k = tkLParen; k <= tkHashEmit; ++k) expectSpelling(static_cast<TokenKind>(k));
+}
+
+// The diagnostic record is small, and its text reads like a string wherever a caller uses one:
+// built from a std::string or a literal, compared, searched, converted and printed.
+LEVEL_TEST(Lexer, DiagnosticTextReadsLikeAString) {
+  static_assert(sizeof(Diagnostic) == 20);
+  std::string built = "undeclared identifier '";
+  built += "x'";
+  Diagnostic d{sevError, SourceLocation{1, 2, 1}, built};
+  Diagnostic same{sevError, SourceLocation{1, 2, 1}, "undeclared identifier 'x'"};
+  EXPECT_EQ(d, same);
+  EXPECT_EQ(d.message, "undeclared identifier 'x'");
+  EXPECT_TRUE("undeclared identifier 'x'" == d.message);
+  EXPECT_EQ(d.message, built);
+  EXPECT_NE(d.message.find("'x'"), std::string::npos);
+  EXPECT_EQ(std::string(d.message), built);
+  std::string_view view = d.message;
+  EXPECT_EQ(view, built);
+  EXPECT_EQ(std::string(d.message.c_str()), built);  // NUL-terminated
+  EXPECT_EQ(d.message.size(), built.size());
+  EXPECT_EQ("error: " + d.message, "error: " + built);
+  std::ostringstream out;
+  out << d.message;
+  EXPECT_EQ(out.str(), built);
+  DiagnosticText grown = "expected ')'";
+  grown += " (got newline)";
+  EXPECT_EQ(grown, "expected ')' (got newline)");
+  EXPECT_TRUE(Diagnostic{}.message.empty());
+  EXPECT_EQ(std::string(Diagnostic{}.message.c_str()), "");
+}
+
+// The lexer's lookup on padded text agrees with the plain one for every word and for words that
+// differ from one in a byte, are a byte shorter or longer, or run into further letters.
+LEVEL_TEST(Lexer, PaddedKeywordLookupAgrees) {
+  std::vector<std::string> words = {"true", "false", "x", "truex", "static_assertx", "interfaces", "a"};
+  for (int k = tkIf; k <= tkDyn; ++k) {
+    const std::string_view name = tokenKindName(static_cast<TokenKind>(k));
+    const std::string word(name.substr(1, name.size() - 2));
+    words.push_back(word);
+    words.push_back(word.substr(0, word.size() - 1));
+    words.push_back(word + "s");
+    std::string changed = word;
+    changed.back() = changed.back() == 'z' ? 'y' : 'z';
+    words.push_back(changed);
+  }
+  for (const std::string& word : words) {
+    for (const char* after : {"", "abcdefghijklmnop"}) {
+      std::string padded = word + after + std::string(16, '\0');
+      EXPECT_EQ(keywordKindPadded(padded.data(), word.size()), keywordKind(word)) << word << " + " << after;
+    }
+  }
 }
 
 LEVEL_TEST(Lexer, WordsAndKeywordTable) {
@@ -481,6 +533,25 @@ LEVEL_TEST(Lexer, CursorNeverReadsPastTheEnd) {
   EXPECT_EQ(lexer.advance(), '\0');
   EXPECT_EQ(lexer.peek(0), '\0');
   EXPECT_EQ(lexer.currentLocation(), (SourceLocation{2, 1, 2}));
+}
+
+// Every distance is safe: before the start and past the end both read as NUL, other places read
+// the byte that stands there (under the sanitizers a stray read would stop the test).
+LEVEL_TEST(Lexer, PeekIsSafeForEveryDistance) {
+  Lexer fresh = initLexer(std::string("ab"), "test.jix");
+  for (int64_t n : {int64_t{-1}, int64_t{-2}, int64_t{-4096}, INT64_MIN, INT64_MAX, int64_t{2}, int64_t{3}}) {
+    EXPECT_EQ(fresh.peek(n), '\0') << n;
+  }
+  Lexer empty = initLexer(std::string(), "test.jix");
+  for (int64_t n : {int64_t{-1}, int64_t{0}, int64_t{1}, int64_t{8}, INT64_MIN, INT64_MAX}) EXPECT_EQ(empty.peek(n), '\0') << n;
+  Lexer moved = initLexer(std::string("abc"), "test.jix");
+  moved.advance();
+  moved.advance();
+  EXPECT_EQ(moved.peek(-1), 'b');
+  EXPECT_EQ(moved.peek(-2), 'a');
+  EXPECT_EQ(moved.peek(-3), '\0');
+  EXPECT_EQ(moved.peek(0), 'c');
+  EXPECT_EQ(moved.peek(1), '\0');
 }
 
 // Texts view the result's storage: they survive the caller's source and the LexResult they came

@@ -7,7 +7,7 @@ namespace jix::JIX_NS::testing {
 namespace {
 
 LEVEL_TEST(ParserCore, EmptyInputs) {
-  ParseResult none = parse({}, "empty.jix");
+  ParseResult none = parse(std::vector<Token>{}, "empty.jix");
   EXPECT_EQ(none.module->name, "empty.jix");
   EXPECT_TRUE(none.module->path.empty());
   EXPECT_TRUE(none.module->items.empty());
@@ -39,6 +39,28 @@ LEVEL_TEST(ParserCore, CursorPastTheEnd) {
   p.advance();
   EXPECT_EQ(p.pos, 2);
   EXPECT_TRUE(p.isAtEnd());
+}
+
+// The cursor's reads are safe for every distance and position: outside the list they see the
+// end-of-file token (previous() and at() the zeroed one), and the cursor never leaves the list.
+LEVEL_TEST(ParserCore, CursorIsSafeForEveryArgument) {
+  LexResult lex = tokenize("a b", "t.jix");
+  std::shared_ptr<Module> m = newModule("t.jix", {});
+  Parser p(lex.tokens, "t.jix", *m);
+  for (int64_t n : {int64_t{-1}, int64_t{-100}, INT64_MIN, INT64_MAX, int64_t{3}}) EXPECT_EQ(p.peek(n), tkEof) << n;
+  for (int64_t i : {int64_t{-1}, INT64_MIN, INT64_MAX, int64_t{3}}) EXPECT_EQ(p.kindAt(i), tkEof) << i;
+  EXPECT_EQ(p.peek(1), tkIdent);
+  p.advance();
+  EXPECT_EQ(p.peek(-1), tkIdent);
+  EXPECT_EQ(p.peek(-2), tkEof);
+  EXPECT_EQ(p.previous().text, "a");
+  for (int i = 0; i < 5; ++i) p.skip();
+  EXPECT_EQ(p.pos, 3);
+  EXPECT_EQ(p.peek(-1), tkEof);  // the real end-of-file token
+  EXPECT_EQ(p.peek(INT64_MIN), tkEof);
+  EXPECT_EQ(p.peek(INT64_MAX), tkEof);
+  EXPECT_EQ(p.previous().kind, tkEof);
+  EXPECT_EQ(p.currentLoc(), (SourceLocation{0, 0, 0}));
 }
 
 LEVEL_TEST(ParserCore, ExpectReportsTheFoundTokenAndKeepsIt) {

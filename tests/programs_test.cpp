@@ -216,9 +216,9 @@ TEST(BundledSyntaxTreeFile, LexesAndParsesWithoutDiagnostics) {
 // and what was printed before it stays printed.
 TEST(RunReport, FrontEndErrorEndsTheReport) {
   Sandbox box("struct S {}\n");
-  auto body = [](const std::string& source) {
+  auto body = [](jix::SourceText&& source) {
     using namespace jix::base;
-    LexResult lexed = tokenize(source, "ast.jix");
+    LexResult lexed = tokenize(std::move(source), "ast.jix");
     ParseResult parsed = parse(lexed.tokens, "ast.jix");
     std::cout << "Parsed OK, items: " << parsed.module->items.size() << '\n';
     std::cout << parsed.module->items[0]->declFuncName() << '\n';  // a struct has no function name

@@ -4,7 +4,9 @@
 
 namespace jix::JIX_NS::testing {
 
-std::vector<std::string> formatDiagnostics(const std::vector<Diagnostic>& diagnostics) {
+namespace {
+template <class Diagnostics>
+std::vector<std::string> formatAll(const Diagnostics& diagnostics) {
   std::vector<std::string> out;
   out.reserve(diagnostics.size());
   for (const Diagnostic& d : diagnostics) {
@@ -12,8 +14,20 @@ std::vector<std::string> formatDiagnostics(const std::vector<Diagnostic>& diagno
   }
   return out;
 }
+}  // namespace
+
+std::vector<std::string> formatDiagnostics(const std::vector<Diagnostic>& diagnostics) { return formatAll(diagnostics); }
+std::vector<std::string> formatDiagnostics(const ChunkedList<Diagnostic>& diagnostics) { return formatAll(diagnostics); }
 
 namespace {
+
+bool gDumpLocations = false;
+
+// "@line:column:offset " when locations are on, "" otherwise.
+std::string at(SourceLocation loc) {
+  if (!gDumpLocations) return "";
+  return "@" + std::to_string(loc.line) + ":" + std::to_string(loc.column) + ":" + std::to_string(loc.offset) + " ";
+}
 
 std::string esc(std::string_view s) {
   std::string out;
@@ -78,7 +92,7 @@ std::string typeParams(const List<TypeParam>& tps) {
 std::string params(const List<Param>& ps) {
   std::string out = " (params";
   for (const Param& p : ps) {
-    out += " (";
+    out += " (" + at(p.loc);
     if (p.isVariadic) out += "...";
     out += esc(p.name) + " " + dumpType(p.type);
     if (p.defaultValue) out += " = " + dumpExpr(p.defaultValue);
@@ -95,13 +109,22 @@ std::string common(const Decl* d) {
 }
 
 std::string arms(const List<MatchArm>& as) {
-  return each(as, [](const MatchArm& a) { return "(arm " + dumpPattern(a.pattern) + " " + dumpExpr(a.body) + ")"; });
+  return each(as, [](const MatchArm& a) { return "(arm " + at(a.loc) + dumpPattern(a.pattern) + " " + dumpExpr(a.body) + ")"; });
 }
 
 }  // namespace
 
+namespace {
+std::string dumpTypeBody(const TypeExpr* t);
+}
+
 std::string dumpType(const TypeExpr* t) {
   if (!t) return "-";
+  return at(t->loc) + dumpTypeBody(t);
+}
+
+namespace {
+std::string dumpTypeBody(const TypeExpr* t) {
   switch (t->kind) {
     case tekNamed: {
       if (t->typeName().empty() && t->typeArgs().empty()) return "<error>";
@@ -148,13 +171,27 @@ std::string dumpType(const TypeExpr* t) {
   }
   return "?";
 }
+}  // namespace
+
+namespace {
+std::string dumpPatternBody(const Pattern* p);
+}
 
 std::string dumpPattern(const Pattern* p) {
   if (!p) return "-";
+  return at(p->loc) + dumpPatternBody(p);
+}
+
+namespace {
+std::string dumpPatternBody(const Pattern* p) {
   switch (p->kind) {
     case pkWildcard:
       return "_";
     case pkLiteral:
+      if (gDumpLocations) {
+        return "(lit " + std::to_string(p->patLiteral().kind) + " " + at(p->patLiteral().loc) + esc(p->patLiteral().text) +
+               ")";
+      }
       return esc(p->patLiteral().text);
     case pkIdent:
       return esc(p->patIdent());
@@ -181,13 +218,26 @@ std::string dumpPattern(const Pattern* p) {
   }
   return "?";
 }
+}  // namespace
+
+namespace {
+std::string dumpExprBody(const Expr* e);
+}
 
 std::string dumpExpr(const Expr* e) {
   if (!e) return "-";
+  return at(e->loc) + dumpExprBody(e);
+}
+
+namespace {
+std::string dumpExprBody(const Expr* e) {
   auto exprs = [](const List<Expr*>& es) { return each(es, [](const Expr* x) { return dumpExpr(x); }); };
   auto types = [](const List<TypeExpr*>& ts) { return each(ts, [](const TypeExpr* x) { return dumpType(x); }); };
   switch (e->kind) {
     case ekLiteral:
+      if (gDumpLocations) {
+        return "(lit " + std::to_string(e->exprLit().kind) + " " + at(e->exprLit().loc) + esc(e->exprLit().text) + ")";
+      }
       return esc(e->exprLit().text);
     case ekIdent:
       return esc(e->exprIdent());
@@ -271,14 +321,24 @@ std::string dumpExpr(const Expr* e) {
   }
   return "?";
 }
+}  // namespace
 
 std::string dumpBlock(const Block* b) {
   if (!b) return "-";
-  return "(block" + each(b->stmts, [](const Stmt* s) { return dumpStmt(s); }) + ")";
+  return "(block" + (gDumpLocations ? " " + at(b->loc) : std::string()) + each(b->stmts, [](const Stmt* s) { return dumpStmt(s); }) + ")";
+}
+
+namespace {
+std::string dumpStmtBody(const Stmt* s);
 }
 
 std::string dumpStmt(const Stmt* s) {
   if (!s) return "-";
+  return at(s->loc) + dumpStmtBody(s);
+}
+
+namespace {
+std::string dumpStmtBody(const Stmt* s) {
   switch (s->kind) {
     case skExpr:
       return dumpExpr(s->stmtExpr());
@@ -290,7 +350,7 @@ std::string dumpStmt(const Stmt* s) {
     }
     case skIf: {
       std::string out = "(if " + dumpExpr(s->stmtIfCond()) + " " + dumpBlock(s->stmtIfThen());
-      for (const ElseIf& ei : s->stmtIfElseIfs()) out += " (elif " + dumpExpr(ei.cond) + " " + dumpBlock(ei.body) + ")";
+      for (const ElseIf& ei : s->stmtIfElseIfs()) out += " (elif " + at(ei.loc) + dumpExpr(ei.cond) + " " + dumpBlock(ei.body) + ")";
       if (s->stmtIfElse()) out += " (else " + dumpBlock(s->stmtIfElse()) + ")";
       return out + ")";
     }
@@ -325,9 +385,19 @@ std::string dumpStmt(const Stmt* s) {
   }
   return "?";
 }
+}  // namespace
+
+namespace {
+std::string dumpDeclBody(const Decl* d);
+}
 
 std::string dumpDecl(const Decl* d) {
   if (!d) return "-";
+  return at(d->loc) + dumpDeclBody(d);
+}
+
+namespace {
+std::string dumpDeclBody(const Decl* d) {
   auto decls = [](const List<Decl*>& ds) { return each(ds, [](const Decl* x) { return dumpDecl(x); }); };
   switch (d->kind) {
     case dkFunc: {
@@ -343,14 +413,14 @@ std::string dumpDecl(const Decl* d) {
       return "(struct " + esc(d->declStructName()) + common(d) + typeParams(d->declStructTypeParams()) +
              each(d->declStructFields(),
                   [](const StructField& f) {
-                    return std::string(f.isPub ? "(pub " : "(") + esc(f.name) + " " + dumpType(f.type) + ")";
+                    return std::string(f.isPub ? "(pub " : "(") + at(f.loc) + esc(f.name) + " " + dumpType(f.type) + ")";
                   }) +
              ")";
     case dkEnum: {
       std::string out = "(enum " + esc(d->declEnumName()) + common(d);
       if (d->declEnumBaseType()) out += " : " + dumpType(d->declEnumBaseType());
       out += each(d->declEnumVariants(), [](const EnumVariant& v) {
-        std::string o = "(" + esc(v.name);
+        std::string o = "(" + at(v.loc) + esc(v.name);
         o += each(v.payloadTypes, [](const TypeExpr* t) { return dumpType(t); });
         o += each(v.namedFields, [](const NameTypePair& f) { return esc(f.name) + ":" + dumpType(f.type); });
         if (!v.discriminant.empty()) o += " = " + esc(v.discriminant);
@@ -362,7 +432,7 @@ std::string dumpDecl(const Decl* d) {
       return "(union " + esc(d->declUnionName()) + common(d) +
              each(d->declUnionFields(),
                   [](const UnionField& f) {
-                    return std::string(f.isPub ? "(pub " : "(") + esc(f.name) + " " + dumpType(f.type) + ")";
+                    return std::string(f.isPub ? "(pub " : "(") + at(f.loc) + esc(f.name) + " " + dumpType(f.type) + ")";
                   }) +
              ")";
     case dkInterface:
@@ -412,6 +482,9 @@ std::string dumpDecl(const Decl* d) {
   }
   return "?";
 }
+}  // namespace
+
+void setDumpLocations(bool on) { gDumpLocations = on; }
 
 std::string dumpModule(const Module& m) {
   std::string out;

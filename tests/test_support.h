@@ -27,6 +27,7 @@ namespace jix::JIX_NS::testing {
 
 // "line:column: message", one diagnostic per entry, for compact expectations.
 std::vector<std::string> formatDiagnostics(const std::vector<Diagnostic>& diagnostics);
+std::vector<std::string> formatDiagnostics(const ChunkedList<Diagnostic>& diagnostics);
 
 // Compact one-line dumps of trees, for expectations written beside their inputs:
 //   expressions  42  x  self  a::b  (+ a b)  (= a b)  (u- x)  (p++ x)  (? c a b)  (.. a b)  (..= a b)
@@ -51,6 +52,9 @@ std::vector<std::string> formatDiagnostics(const std::vector<Diagnostic>& diagno
 //                (import multi a {x y})  (extern-func f pub lib "m" (params ...) -> int)
 //                (extern-var x pub int)  (extern-block lib "m" items...)
 // Texts that hold bytes below 0x20 show them escaped (\n, \t, \xNN).
+// With locations on, every node and every record that has a location shows it first, as
+// "@line:column:offset ", and literals show their token as (lit KIND @loc TEXT).
+void setDumpLocations(bool on);
 std::string dumpExpr(const Expr* e);
 std::string dumpType(const TypeExpr* t);
 std::string dumpPattern(const Pattern* p);

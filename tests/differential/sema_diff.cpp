@@ -91,7 +91,7 @@ std::vector<std::string> formatDiagnostics(const std::vector<Diagnostic>& diags)
 }
 
 template <class Analyse>
-AnalyserRun runAnalyser(const std::vector<Token>& tokens, Analyse&& analyse) {
+AnalyserRun runAnalyser(const TokenList& tokens, Analyse&& analyse) {
   AnalyserRun run;
   // A fresh tree for each analyser: both write into the tree they analyse.
   ParseResult parsed = parse(tokens, "test.jix");
