@@ -184,7 +184,15 @@ void appendTypeText(std::string& out, const Type* t) {
       if (i) laterText(", ");
     }
   };
+  const size_t start = out.size();
   while (!pending.empty()) {
+    // Types that share components can have display texts exponentially longer than the source
+    // that made them; past the limit the text is cut and marked.
+    if (out.size() - start > kTypeTextLimit) {
+      out.resize(start + kTypeTextLimit);
+      out += "...";
+      return;
+    }
     Item item = pending.back();
     pending.pop_back();
     if (item.type == nullptr) {
@@ -243,6 +251,10 @@ void appendTypeText(std::string& out, const Type* t) {
         if (cur->kind < kTypeKindCount) out += kDisplay[cur->kind];
         break;
     }
+  }
+  if (out.size() - start > kTypeTextLimit) {
+    out.resize(start + kTypeTextLimit);
+    out += "...";
   }
 }
 

@@ -94,6 +94,10 @@ inline const Type* firstElem(const Type* t) { return t->elems.empty() ? nullptr 
 bool isAssignableTo(const Type* source, const Type* target);
 
 // The display text: "int", "*Point", "&mut String[]", "func(int, bool) -> void", "(int, bool)".
+// A text longer than kTypeTextLimit bytes is cut there and ends in "...": types that share their
+// components ((t, t) of (t, t) of ...) can otherwise need exponentially more text than the source
+// that made them.
+inline constexpr size_t kTypeTextLimit = 1024;
 std::string toString(const Type* t);
 // As toString, appended to `out`.
 void appendTypeText(std::string& out, const Type* t);

@@ -110,5 +110,22 @@ TEST(AnalyserLimits, ReusedValuesAreChargedTheStepsTheyTook) {
   EXPECT_EQ(folded(parsed.module->items.size() - 1), "unfolded");
 }
 
+// A tuple of itself, sixty times over, has 2^60 leaves: its display text is cut at the limit.
+TEST(AnalyserLimits, DisplayTextsAreCutAtTheLimit) {
+  TypeArena arena;
+  const Type* t = makeInt();
+  for (int i = 0; i < 60; ++i) {
+    const Type* pair[] = {t, t};
+    t = makeTuple(arena, pair);
+  }
+  std::string text = toString(t);
+  EXPECT_EQ(text.size(), kTypeTextLimit + 3);
+  EXPECT_TRUE(text.starts_with("(((((")) << text.substr(0, 20);
+  EXPECT_TRUE(text.ends_with("...")) << text.substr(text.size() - 20);
+  // Texts within the limit are whole.
+  const Type* small[] = {makeInt(), makeBool()};
+  EXPECT_EQ(toString(makeTuple(arena, small)), "(int, bool)");
+}
+
 }  // namespace
 }  // namespace jix::full

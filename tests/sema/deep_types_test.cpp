@@ -36,12 +36,16 @@ TEST(DeepTypes, ChainsDeeperThanRecursionAllows) {
   EXPECT_TRUE(isAssignableTo(makeMutRef(arena, shared), makeRef(arena, shared)));
   EXPECT_FALSE(isAssignableTo(makeRef(arena, shared), makeMutRef(arena, shared)));
 
+  // The display text stops at its limit.
   std::string text = toString(a);
-  EXPECT_EQ(text.size(), kDeep * std::string("&mut ").size() + 3);
+  EXPECT_EQ(text.size(), kTypeTextLimit + 3);
   EXPECT_TRUE(text.starts_with("&mut &mut "));
-  EXPECT_TRUE(text.ends_with("&mut int"));
+  EXPECT_TRUE(text.ends_with("..."));
   std::vector<const Type*> elems{makeInt(), makeSlice(arena, a)};
-  EXPECT_TRUE(toString(makeTuple(arena, elems)).ends_with("&mut int[])"));
+  EXPECT_TRUE(toString(makeTuple(arena, elems)).starts_with("(int, &mut &mut "));
+  const Type* shallow = refChain(arena, makeInt(), 3, true);
+  std::vector<const Type*> few{makeInt(), makeSlice(arena, shallow)};
+  EXPECT_EQ(toString(makeTuple(arena, few)), "(int, &mut &mut &mut int[])");
 }
 
 TEST(DeepTypes, InferredArgumentOfADeepTypeResolvesToIt) {
