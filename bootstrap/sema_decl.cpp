@@ -88,15 +88,25 @@ class DeclarationPass {
     for (const TypeParam& tp : params) bindings.bind(tp.name, typeParamOf(ctx_, tp.name));
   }
 
+  // The function's type is resolved (with its type parameters bound) only when something keeps
+  // it: a new symbol, a completed declaration, a method. Resolution has no other effect, so a
+  // declaration that is dropped (say the millionth unreadable one, all named "") costs nothing.
   void enterFunc(Decl* d) {
     Name name = d->declFuncName();
-    NamedTypeBindings bindings(ctx_);
-    bindTypeParams(bindings, d->declFuncTypeParams());
-    std::vector<const Type*> paramTypes;
-    const Type* type = functionTypeOf(ctx_, d->declFuncParams(), d->declFuncReturnType(), &paramTypes);
-    Symbol* sym = newSymbol(symFunction, name, type, d, d->isPub);
-    if (!define(*ctx_.globalScope, sym)) {
-      Symbol* found = lookup(*ctx_.globalScope, name);
+    const Type* type = nullptr;
+    auto functionType = [&] {
+      if (type == nullptr) {
+        NamedTypeBindings bindings(ctx_);
+        bindTypeParams(bindings, d->declFuncTypeParams());
+        type = functionTypeOf(ctx_, d->declFuncParams(), d->declFuncReturnType(), &paramTypes_);
+      }
+      return type;
+    };
+    Symbol* const* taken = ctx_.globalScope->symbols.find(name);
+    if (taken == nullptr) {
+      define(*ctx_.globalScope, newSymbol(symFunction, name, functionType(), d, d->isPub));
+    } else {
+      Symbol* found = *taken;
       bool hasBody = d->declFuncBody() != nullptr;
       if (found->kind == symFunction) {
         bool foundIsBodyless =
@@ -104,7 +114,7 @@ class DeclarationPass {
         if (foundIsBodyless && hasBody) {
           // A definition completes an earlier body-less declaration.
           found->decl = d;
-          found->type = type;
+          found->type = functionType();
         } else if (hasBody) {
           duplicate(d, name);
         }
@@ -112,16 +122,22 @@ class DeclarationPass {
         duplicate(d, name);
       }
     }
-    registerMethodByName(d, paramTypes, returnTypeOf(type));
+    if (isMethodCandidate(d)) {
+      functionType();
+      registerMethodByName(d, paramTypes_, returnTypeOf(type));
+    }
+  }
+
+  bool isMethodCandidate(const Decl* d) const {
+    const List<Param>& params = d->declFuncParams();
+    return !params.empty() && params[0].name == "self" && d->declFuncName().size() >= 2 &&
+           !ctx_.caches->structNames.empty();
   }
 
   // A function Type_method whose first parameter is self is a method of the struct Type declared
   // earlier; the longest such prefix wins.
   void registerMethodByName(Decl* d, const std::vector<const Type*>& paramTypes, const Type* returnType) {
-    const List<Param>& params = d->declFuncParams();
-    if (params.empty() || params[0].name != "self") return;
     Name name = d->declFuncName();
-    if (name.size() < 2 || ctx_.caches->structNames.empty()) return;
     prefixHashes_.resize(name.size() + 1);
     prefixHashes_[0] = 0;
     for (size_t i = 0; i < name.size(); ++i) prefixHashes_[i + 1] = extendHash(prefixHashes_[i], name[i]);
@@ -239,6 +255,7 @@ class DeclarationPass {
   SemaContext& ctx_;
   TypeArena& arena_;
   std::vector<uint64_t> prefixHashes_;
+  std::vector<const Type*> paramTypes_;
 };
 
 }  // namespace
