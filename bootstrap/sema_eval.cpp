@@ -156,7 +156,8 @@ class Evaluator {
       envPrint_.b -= f.b;
     }
   }
-  void bind(std::string_view name, Val v) {
+  // Kept out of line, like the memo below, so that the recursive evaluators keep small frames.
+  [[gnu::noinline]] void bind(std::string_view name, Val v) {
     print(name, v, true);
     if (Val* slot = env_.find(name)) {
       print(name, *slot, false);
@@ -167,7 +168,7 @@ class Evaluator {
       env_.insert(name, v);
     }
   }
-  void undoTo(size_t mark) {
+  [[gnu::noinline]] void undoTo(size_t mark) {
     while (undo_.size() > mark) {
       Undo& u = undo_.back();
       Val* slot = env_.find(u.name);
@@ -209,24 +210,31 @@ class Evaluator {
   // The value of `compute()` for this target in the present state, computed once.
   template <class Compute>
   Val memoized(const void* target, Compute&& compute) {
-    MemoKey key{target, nesting_, depth_, envPrint_};
-    auto found = memo_.find(key);
-    if (found != memo_.end()) {
-      steps_ += found->second.steps;
-      if (steps_ > kEvalStepBudget) aborted_ = true;
-      return aborted_ ? Val() : found->second.value;
-    }
+    Val v;
+    if (reuse(target, v)) return v;
     int64_t before = steps_;
-    Val v = compute();
-    if (!aborted_) memo_.emplace(key, MemoEntry{v, steps_ - before});
+    v = compute();
+    if (!aborted_) remember(target, v, steps_ - before);
     return v;
   }
+  [[gnu::noinline]] bool reuse(const void* target, Val& v) {
+    auto found = memo_.find(MemoKey{target, nesting_, depth_, envPrint_});
+    if (found == memo_.end()) return false;
+    steps_ += found->second.steps;
+    if (steps_ > kEvalStepBudget) aborted_ = true;
+    v = aborted_ ? Val() : found->second.value;
+    return true;
+  }
+  [[gnu::noinline]] void remember(const void* target, const Val& v, int64_t steps) {
+    memo_.emplace(MemoKey{target, nesting_, depth_, envPrint_}, MemoEntry{v, steps});
+  }
 
-  Val expr(const Expr* e);
-  Val block(const Block* b);
-  Val ident(const Expr* e);
-  Val call(const Expr* e);
-  Val binaryChain(const Expr* e);
+  [[gnu::noinline]] Val expr(const Expr* e);
+  [[gnu::noinline]] Val block(const Block* b);
+  [[gnu::noinline]] Val ident(const Expr* e);
+  [[gnu::noinline]] Val call(const Expr* e);
+  [[gnu::noinline]] Val binaryChain(const Expr* e);
+  [[gnu::noinline]] bool ifStatement(const Stmt* s, Val& result);
 
   SemaContext& ctx_;
   NameMap<Val> env_;
@@ -408,20 +416,32 @@ Val Evaluator::call(const Expr* e) {
   return v;
 }
 
+// An if statement of an evaluated block: answers whether the block ends here, with `result` its
+// value (none when a condition has none).
+bool Evaluator::ifStatement(const Stmt* s, Val& result) {
+  auto branch = [&](const Block* body) {
+    Val v = block(body);
+    if (v.kind == ctkVoid) return false;
+    result = v;
+    return true;
+  };
+  Val c = expr(s->stmtIfCond());
+  if (c.kind != ctkBool) return true;
+  if (c.boolVal) return branch(s->stmtIfThen());
+  for (const ElseIf& arm : s->stmtIfElseIfs()) {
+    Val ac = expr(arm.cond);
+    if (ac.kind != ctkBool) return true;
+    if (ac.boolVal) return branch(arm.body);
+  }
+  return s->stmtIfElse() != nullptr && branch(s->stmtIfElse());
+}
+
 Val Evaluator::block(const Block* b) {
   if (b == nullptr || aborted_) return {};
   Frame frame(*this);
   if (frame.tooDeep()) return {};
   size_t mark = undo_.size();
   Val result;
-  // A branch taken by an if: its value ends this block unless it has none.
-  auto branch = [&](const Block* body, bool& done) {
-    Val v = block(body);
-    if (v.kind != ctkVoid) {
-      result = v;
-      done = true;
-    }
-  };
   for (const Stmt* s : b->stmts) {
     if (aborted_) break;
     if (s == nullptr) continue;
@@ -433,50 +453,21 @@ Val Evaluator::block(const Block* b) {
           if (v.kind != ctkVoid) bind(s->stmtLetName(), v);
         }
         break;
-      case skIf: {
-        Val c = expr(s->stmtIfCond());
-        if (c.kind != ctkBool) {
-          done = true;
-          break;
-        }
-        if (c.boolVal) {
-          branch(s->stmtIfThen(), done);
-          break;
-        }
-        bool taken = false;
-        for (const ElseIf& arm : s->stmtIfElseIfs()) {
-          Val ac = expr(arm.cond);
-          if (ac.kind != ctkBool) {
-            done = true;
-            break;
-          }
-          if (ac.boolVal) {
-            taken = true;
-            branch(arm.body, done);
-            break;
-          }
-        }
-        if (!done && !taken && s->stmtIfElse() != nullptr) branch(s->stmtIfElse(), done);
+      case skIf:
+        done = ifStatement(s, result);
         break;
-      }
       case skReturn:
         if (s->stmtReturnValue() != nullptr) result = expr(s->stmtReturnValue());
         done = true;
         break;
-      case skExpr: {
-        Val v = expr(s->stmtExpr());
-        if (v.kind != ctkVoid) {
-          result = v;
-          done = true;
-        }
+      case skExpr:
+        result = expr(s->stmtExpr());
+        done = result.kind != ctkVoid;
         break;
-      }
-      case skStaticAssert: {
+      case skStaticAssert:
         // Evaluated and dropped: an assertion inside an evaluated block reports nothing.
-        Val c = expr(s->stmtStaticAssertCond());
-        if (!(c.kind == ctkBool && c.boolVal)) expr(s->stmtStaticAssertMsg());
+        if (Val c = expr(s->stmtStaticAssertCond()); !(c.kind == ctkBool && c.boolVal)) expr(s->stmtStaticAssertMsg());
         break;
-      }
       case skComptime:
         block(s->stmtComptimeBlock());
         break;

@@ -13,7 +13,9 @@ void checkCondition(SemaContext& ctx, Expr* cond, Scope& scope, SourceLocation l
   if (!isBool(checkExpr(ctx, cond, scope))) emitError(ctx, loc, message);
 }
 
-void checkLet(SemaContext& ctx, Stmt* s, Scope& scope) {
+// The statement forms with many locals are kept out of line, so that checkStmt, on the path of
+// every nested body, keeps a small frame.
+[[gnu::noinline]] void checkLet(SemaContext& ctx, Stmt* s, Scope& scope) {
   Expr* init = s->stmtLetInit();
   TypeExpr* written = s->stmtLetType();
   const Type* initType = init ? checkExpr(ctx, init, scope) : makeVoid();
@@ -28,7 +30,7 @@ void checkLet(SemaContext& ctx, Stmt* s, Scope& scope) {
   moveIfOwned(ctx, init, scope);
 }
 
-void checkStaticAssert(SemaContext& ctx, Stmt* s, Scope& scope) {
+[[gnu::noinline]] void checkStaticAssert(SemaContext& ctx, Stmt* s, Scope& scope) {
   Expr* cond = s->stmtStaticAssertCond();
   checkCondition(ctx, cond, scope, s->loc, "static_assert condition must be bool");
   CtValue v = evalExpr(ctx, cond, CtEnv());
@@ -41,7 +43,7 @@ void checkStaticAssert(SemaContext& ctx, Stmt* s, Scope& scope) {
   emitError(ctx, s->loc, std::move(message));
 }
 
-void checkEmit(SemaContext& ctx, Stmt* s, Scope& scope) {
+[[gnu::noinline]] void checkEmit(SemaContext& ctx, Stmt* s, Scope& scope) {
   const Type* t = checkExpr(ctx, s->stmtEmitExpr(), scope);
   std::string_view value;
   if (evalStringView(ctx, s->stmtEmitExpr(), value)) {
@@ -49,6 +51,13 @@ void checkEmit(SemaContext& ctx, Stmt* s, Scope& scope) {
   } else if (t->kind != tyUnknown && t->kind != tyStr) {
     emitError(ctx, s->loc, "#emit requires a string expression");
   }
+}
+
+[[gnu::noinline]] void checkFor(SemaContext& ctx, Stmt* s, Scope& scope) {
+  checkExpr(ctx, s->stmtForIter(), scope);
+  Scope loopScope(&scope);
+  define(loopScope, ctx.arena->make<Symbol>(Symbol{symVariable, s->stmtForVar(), makeUnknown(), nullptr, true}));
+  checkBlockExpr(ctx, s->stmtForBody(), loopScope);
 }
 
 }  // namespace
@@ -90,13 +99,9 @@ const Type* checkStmt(SemaContext& ctx, Stmt* s, Scope& scope) {
     case skLoop:
       checkBlockExpr(ctx, s->stmtLoopBody(), scope);
       break;
-    case skFor: {
-      checkExpr(ctx, s->stmtForIter(), scope);
-      Scope loopScope(&scope);
-      define(loopScope, ctx.arena->make<Symbol>(Symbol{symVariable, s->stmtForVar(), makeUnknown(), nullptr, true}));
-      checkBlockExpr(ctx, s->stmtForBody(), loopScope);
+    case skFor:
+      checkFor(ctx, s, scope);
       break;
-    }
     case skReturn:
       if (s->stmtReturnValue() != nullptr) {
         checkExpr(ctx, s->stmtReturnValue(), scope);

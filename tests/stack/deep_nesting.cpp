@@ -1,7 +1,8 @@
 // deep_nesting: the deepest nesting of every construct, through the whole front end at both
 // language levels (and the analyser at the full level), for runs under a small stack limit.
 //
-//   deep_nesting              runs every construct at far beyond the parser's bound; exit 0
+//   deep_nesting              runs every construct at the deepest nesting read whole and far
+//                             beyond the parser's bound; exit 0
 //   deep_nesting --depths     prints, per construct, the deepest nesting read without
 //                             "nesting too deep"
 //   deep_nesting NAME DEPTH   runs one construct at one depth (for measuring stack use)
@@ -51,6 +52,11 @@ const Construct kConstructs[] = {
        return "const func f(n: int) -> int { if n == 0 { return 0; } return " + repeat("- ", 64) +
               "f(n - 1); }\n" + inMain(repeat("{ ", n) + "static_assert f(1000) == 0;" + repeat(" }", n));
      }},
+    {"constant functions in ifs", [](int n) {
+       // The same evaluation where the checker nests deepest: inside ifs.
+       return "const func f(n: int) -> int { if n == 0 { return 0; } return " + repeat("- ", 64) +
+              "f(n - 1); }\n" + inMain(repeat("if true { ", n) + "static_assert f(1000) == 0;" + repeat(" }", n));
+     }},
 };
 
 // Whether the full-level parser read it without reaching its nesting bound.
@@ -66,19 +72,27 @@ bool runBoth(const std::string& source) {
 
 }  // namespace
 
+// The deepest nesting of the construct that the parser reads whole (every later stage then walks
+// all of it), or -1 when even 100000 levels are.
+int deepestReadWhole(const Construct& c) {
+  int lo = 1, hi = 100000;  // lo is read whole, hi is not
+  if (runBoth(c.build(hi))) return -1;
+  while (hi - lo > 1) {
+    int mid = lo + (hi - lo) / 2;
+    (runBoth(c.build(mid)) ? lo : hi) = mid;
+  }
+  return lo;
+}
+
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--depths") == 0) {
     for (const Construct& c : kConstructs) {
-      int lo = 1, hi = 100000;  // lo is read whole, hi is not
-      if (runBoth(c.build(hi))) {
-        std::printf("%s: more than %d\n", c.name, hi);
-        continue;
+      int depth = deepestReadWhole(c);
+      if (depth < 0) {
+        std::printf("%s: more than 100000\n", c.name);
+      } else {
+        std::printf("%s: %d\n", c.name, depth);
       }
-      while (hi - lo > 1) {
-        int mid = lo + (hi - lo) / 2;
-        (runBoth(c.build(mid)) ? lo : hi) = mid;
-      }
-      std::printf("%s: %d\n", c.name, lo);
     }
     return 0;
   }
@@ -92,6 +106,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "unknown construct: %s\n", argv[1]);
     return 2;
   }
-  for (const Construct& c : kConstructs) runBoth(c.build(200000));
+  // The search itself runs every construct at its deepest and beyond.
+  for (const Construct& c : kConstructs) {
+    deepestReadWhole(c);
+    runBoth(c.build(200000));
+  }
   return 0;
 }
