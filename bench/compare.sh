@@ -187,9 +187,9 @@ goal("tokenize+parse within 5x of the floor", "%.1fx (%.1fx)" % (r, best["parse 
 r = med["lex p10m"] / med["floor p10m"]
 goal("lexer within 3x of the floor", "%.1fx (%.1fx)" % (r, best["lex p10m"] / best["floor p10m"]), r <= 3)
 r = ratio("check p10m", "tcc p10m", size["p10m"], csize)
-goal("analysis >= 2x tcc -c (placeholder analyser)", "%.1fx (%.1fx)" % (r, ratio("check p10m", "tcc p10m", size["p10m"], csize, best)), r >= 2)
+goal("analysis (tokenize+parse+analyse) >= 2x tcc -c", "%.1fx (%.1fx)" % (r, ratio("check p10m", "tcc p10m", size["p10m"], csize, best)), r >= 2)
 r = ratio("check p10m", "gcc p10m", size["p10m"], csize)
-goal("analysis >= 15x gcc -fsyntax-only (placeholder analyser)", "%.1fx (%.1fx)" % (r, ratio("check p10m", "gcc p10m", size["p10m"], csize, best)), r >= 15)
+goal("analysis (tokenize+parse+analyse) >= 15x gcc -fsyntax-only", "%.1fx (%.1fx)" % (r, ratio("check p10m", "gcc p10m", size["p10m"], csize, best)), r >= 15)
 for st in ("lex", "parse", "check"):
     # The stage's own time as jix_bench reports it (no process start, no reading of the file).
     key = "%s %%s|%s" % (st, st)

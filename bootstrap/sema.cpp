@@ -102,6 +102,21 @@ std::string_view concatText(AstArena& arena, std::string_view a, std::string_vie
   return std::string_view(p, n);
 }
 
+std::string joinPath(const List<Name>& segments, std::string_view separator) {
+  std::string joined;
+  for (size_t i = 0; i < segments.size(); ++i) {
+    if (i) joined += separator;
+    joined += segments[i];
+  }
+  return joined;
+}
+
+Symbol* lookupNamedCallee(const Expr* callee, Scope& scope) {
+  if (callee->kind == ekIdent) return lookup(scope, callee->exprIdent());
+  if (callee->kind == ekPath) return lookup(scope, joinPath(callee->exprPath(), "::"));
+  return nullptr;
+}
+
 const Type* functionTypeOf(SemaContext& ctx, const List<Param>& params, const TypeExpr* returnType,
                            std::vector<const Type*>* paramTypesOut) {
   std::vector<const Type*> local;
@@ -154,15 +169,8 @@ const Type* resolveInnermost(SemaContext& ctx, const TypeExpr* t) {
       if (const Type* const* found = ctx.namedTypes.find(name)) return *found;
       return namedTypeOf(ctx, name);
     }
-    case tekPath: {
-      std::string joined;
-      const List<Name>& segs = t->pathSegments();
-      for (size_t i = 0; i < segs.size(); ++i) {
-        if (i) joined += "::";
-        joined += segs[i];
-      }
-      return makeNamed(*ctx.arena, joined);
-    }
+    case tekPath:
+      return makeNamed(*ctx.arena, joinPath(t->pathSegments(), "::"));
     case tekDynRef:
       return ctx.arena->make<Type>(Type{tyDynRef, t->dynInterface(), {}});
     case tekTuple: {

@@ -83,17 +83,7 @@ const Type* finishMethodCall(SemaContext& ctx, Expr* call, const Type* obj, Scop
 
 // The declaration behind a named callee: an identifier, or a path looked up joined with "::".
 Decl* calleeDecl(const Expr* callee, Scope& scope) {
-  Symbol* sym = nullptr;
-  if (callee->kind == ekIdent) {
-    sym = lookup(scope, callee->exprIdent());
-  } else if (callee->kind == ekPath) {
-    std::string joined;
-    for (size_t i = 0; i < callee->exprPath().size(); ++i) {
-      if (i) joined += "::";
-      joined += callee->exprPath()[i];
-    }
-    sym = lookup(scope, joined);
-  }
+  Symbol* sym = lookupNamedCallee(callee, scope);
   return sym ? sym->decl : nullptr;
 }
 

@@ -196,12 +196,7 @@ const Type* checkIdent(SemaContext& ctx, Expr* e, Scope& scope) {
 
 const Type* checkPath(SemaContext& ctx, Expr* e, Scope& scope) {
   const List<Name>& segs = e->exprPath();
-  std::string joined;
-  for (size_t i = 0; i < segs.size(); ++i) {
-    if (i) joined += "::";
-    joined += segs[i];
-  }
-  Symbol* sym = lookup(scope, joined);
+  Symbol* sym = lookup(scope, joinPath(segs, "::"));
   if (sym == nullptr && !segs.empty()) sym = lookup(scope, segs[0]);
   if (sym == nullptr) {
     emitError(ctx, e->loc, "undeclared identifier " + quoted(segs.empty() ? std::string_view() : segs[0]));
@@ -274,10 +269,7 @@ const Type* checkSpawn(SemaContext& ctx, Expr* e, Scope& scope) {
     name = callee->exprIdent();
     hasName = true;
   } else if (callee != nullptr && callee->kind == ekPath) {
-    for (size_t i = 0; i < callee->exprPath().size(); ++i) {
-      if (i) name += "_";
-      name += callee->exprPath()[i];
-    }
+    name = joinPath(callee->exprPath(), "_");
     hasName = true;
   }
   if (hasName) {

@@ -65,6 +65,13 @@ bool evalStringView(SemaContext& ctx, const Expr* e, std::string_view& value);
 // a + b (+ c) copied into `arena`.
 std::string_view concatText(AstArena& arena, std::string_view a, std::string_view b, std::string_view c = {});
 
+// The segments of a path joined by `separator` ("::" for lookups of a path, "_" for spawn).
+std::string joinPath(const List<Name>& segments, std::string_view separator);
+
+// The symbol a named callee (an identifier, or a path looked up joined with "::") finds from
+// `scope`; null for any other callee or a name nothing declares.
+Symbol* lookupNamedCallee(const Expr* callee, Scope& scope);
+
 // The return type of a function type: its last component.
 inline const Type* returnTypeOf(const Type* fn) { return fn->elems.empty() ? makeUnknown() : fn->elems.back(); }
 inline size_t paramCountOf(const Type* fn) { return fn->elems.empty() ? 0 : fn->elems.size() - 1; }

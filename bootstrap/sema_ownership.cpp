@@ -69,18 +69,7 @@ void applyCallRules(SemaContext& ctx, Expr* call, const Type* calleeType, Scope&
     }
   }
   // Moves into own parameters of a named function.
-  const Expr* callee = call->exprCallCallee();
-  Symbol* sym = nullptr;
-  if (callee->kind == ekIdent) {
-    sym = lookup(scope, callee->exprIdent());
-  } else if (callee->kind == ekPath) {
-    std::string joined;
-    for (size_t i = 0; i < callee->exprPath().size(); ++i) {
-      if (i) joined += "::";
-      joined += callee->exprPath()[i];
-    }
-    sym = lookup(scope, joined);
-  }
+  Symbol* sym = lookupNamedCallee(call->exprCallCallee(), scope);
   if (sym == nullptr || sym->decl == nullptr || sym->decl->kind != dkFunc) return;
   const List<Param>& params = sym->decl->declFuncParams();
   for (size_t i = 0; i < args.size() && i < params.size(); ++i) {
