@@ -1,9 +1,6 @@
 // The two report programs run end to end: each case builds a scratch tree with `work/` and
 // `_selfhost/src/ast.jix` beside it, runs the program in `work/` and compares its exact output and
 // exit status. The bundled syntax-tree file is also checked directly through the base-level library.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +15,7 @@
 
 #include "lexer.h"
 #include "parser.h"
+#include "program_run.h"
 #include "report_input.h"
 
 namespace {
@@ -31,11 +29,7 @@ std::string readText(const fs::path& path) {
   return text.str();
 }
 
-struct ProgramRun {
-  std::string out;
-  std::string err;
-  int status = -1;  // the exit status; 128 + the signal number when the program was killed
-};
+using jix::testing::ProgramRun;
 
 // A scratch tree root/work and root/_selfhost/src, removed again with the object.
 class Sandbox {
@@ -58,27 +52,9 @@ class Sandbox {
 
   // Runs `program` with work/ as its working directory, no arguments and no input.
   ProgramRun run(const char* program) const {
-    fs::path outPath = root_ / "stdout.txt";
-    fs::path errPath = root_ / "stderr.txt";
-    pid_t pid = fork();
-    if (pid == 0) {
-      int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int in = open("/dev/null", O_RDONLY);
-      if (out < 0 || err < 0 || in < 0 || chdir((root_ / "work").c_str()) != 0) _exit(126);
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(err, 2);
-      execl(program, program, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    ProgramRun result;
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) return result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = readText(outPath);
-    result.err = readText(errPath);
-    return result;
+    jix::testing::RunOptions options;
+    options.workingDir = (root_ / "work").string();
+    return jix::testing::runProgram(program, options);
   }
 
  private:

@@ -1,4 +1,4 @@
-// Runs a suite program as a child process and collects what it printed.
+// Runs a program as a child process and collects what it printed.
 #pragma once
 
 #include <string>
@@ -18,6 +18,7 @@ struct RunOptions {
   // process are passed on besides.
   std::vector<std::string> env = {};
   bool terminal = false;  // standard output on a pseudo-terminal (raw mode) instead of a file
+  std::string workingDir = {};  // where the child starts; empty: this process's own
 };
 
 ProgramRun runProgram(const std::string& program, const RunOptions& options);
