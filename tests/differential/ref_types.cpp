@@ -119,8 +119,22 @@ bool isAssignableTo(const Type& source, const Type& target) {
 
 // ---- display ------------------------------------------------------------------------------------
 
+namespace {
+std::string fullText(const Type& t);
+}  // namespace
+
+// The display text, cut after 1024 bytes with "..." appended (types that share components can have
+// texts exponentially longer than their source).
 std::string toString(const Type& t) {
-  auto elemText = [&](size_t i) { return i < t.elems.size() && t.elems[i] ? toString(*t.elems[i]) : "?"; };
+  std::string s = fullText(t);
+  if (s.size() > 1024) s = s.substr(0, 1024) + "...";
+  return s;
+}
+
+namespace {
+
+std::string fullText(const Type& t) {
+  auto elemText = [&](size_t i) { return i < t.elems.size() && t.elems[i] ? fullText(*t.elems[i]) : "?"; };
   switch (t.kind) {
     case tyUnknown: return "?";
     case tyVoid: return "void";
@@ -173,6 +187,8 @@ std::string toString(const Type& t) {
   }
   return "?";
 }
+
+}  // namespace
 
 // ---- scopes ---------------------------------------------------------------------------------------
 
