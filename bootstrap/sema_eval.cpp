@@ -195,17 +195,7 @@ class Evaluator {
   }
   // An expression or block nested beyond kEvalDepthBound has no value and is not evaluated, as
   // a reference or call beyond the nesting bound.
-  class Frame {
-   public:
-    explicit Frame(Evaluator& ev) : ev_(ev) { ++ev_.depth_; }
-    ~Frame() { --ev_.depth_; }
-    Frame(const Frame&) = delete;
-    Frame& operator=(const Frame&) = delete;
-    bool tooDeep() const { return ev_.depth_ > kEvalDepthBound; }
-
-   private:
-    Evaluator& ev_;
-  };
+  using Frame = NestingLevel<kEvalDepthBound>;
 
   // The value of `compute()` for this target in the present state, computed once.
   template <class Compute>
@@ -315,8 +305,8 @@ Val binaryValue(TokenKind op, const Val& l, const Val& r) {
 Val Evaluator::expr(const Expr* e) {
   if (e == nullptr) return {};
   if (!step()) return {};
-  Frame frame(*this);
-  if (frame.tooDeep()) return {};
+  Frame frame(depth_);
+  if (frame.exceeded()) return {};
   switch (e->kind) {
     case ekLiteral: {
       const Token& lit = e->exprLit();
@@ -438,8 +428,8 @@ bool Evaluator::ifStatement(const Stmt* s, Val& result) {
 
 Val Evaluator::block(const Block* b) {
   if (b == nullptr || aborted_) return {};
-  Frame frame(*this);
-  if (frame.tooDeep()) return {};
+  Frame frame(depth_);
+  if (frame.exceeded()) return {};
   size_t mark = undo_.size();
   Val result;
   for (const Stmt* s : b->stmts) {

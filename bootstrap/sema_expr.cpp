@@ -15,18 +15,6 @@ namespace {
 
 std::string quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
 
-class CheckDepthGuard {
- public:
-  explicit CheckDepthGuard(SemaContext& ctx) : ctx_(ctx) { ++ctx_.checkDepth; }
-  ~CheckDepthGuard() { --ctx_.checkDepth; }
-  CheckDepthGuard(const CheckDepthGuard&) = delete;
-  CheckDepthGuard& operator=(const CheckDepthGuard&) = delete;
-  bool exceeded() const { return ctx_.checkDepth > kCheckDepthBound; }
-
- private:
-  SemaContext& ctx_;
-};
-
 // The child a link of a chain checks before anything else, for the forms that can chain without
 // bound; null for every other form.
 Expr* chainChild(Expr* e) {
@@ -368,8 +356,8 @@ const Type* checkLeaf(SemaContext& ctx, Expr* e, Scope& scope) {
 
 const Type* checkExpr(SemaContext& ctx, Expr* e, Scope& scope) {
   if (e == nullptr) return makeUnknown();
-  CheckDepthGuard guard(ctx);
-  if (guard.exceeded()) {
+  NestingLevel<kCheckDepthBound> level(ctx.checkDepth);
+  if (level.exceeded()) {
     emitError(ctx, e->loc, "nesting too deep");
     return makeUnknown();
   }

@@ -31,6 +31,21 @@ struct SemaCaches {
   std::vector<const TypeExpr*> typeChain;
 };
 
+// One level of nesting, counted in `depth` for the lifetime of this object; past `Bound` levels
+// the walk stops there.
+template <int Bound>
+class NestingLevel {
+ public:
+  explicit NestingLevel(int& depth) : depth_(depth) { ++depth_; }
+  ~NestingLevel() { --depth_; }
+  NestingLevel(const NestingLevel&) = delete;
+  NestingLevel& operator=(const NestingLevel&) = delete;
+  bool exceeded() const { return depth_ > Bound; }
+
+ private:
+  int& depth_;
+};
+
 // Binds type parameters in namedTypes for the lifetime of this object, saving the entry each name
 // had; the saved entries come back (and names that had none are removed) in reverse order.
 class NamedTypeBindings {

@@ -64,12 +64,8 @@ void checkCondition(SemaContext& ctx, Expr* cond, Scope& scope, SourceLocation l
 
 const Type* checkStmt(SemaContext& ctx, Stmt* s, Scope& scope) {
   if (s == nullptr) return makeVoid();
-  ++ctx.checkDepth;
-  struct Leave {
-    SemaContext& ctx;
-    ~Leave() { --ctx.checkDepth; }
-  } leave{ctx};
-  if (ctx.checkDepth > kCheckDepthBound) {
+  NestingLevel<kCheckDepthBound> level(ctx.checkDepth);
+  if (level.exceeded()) {
     emitError(ctx, s->loc, "nesting too deep");
     return makeVoid();
   }
