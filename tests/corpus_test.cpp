@@ -10,23 +10,18 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "test_support.h"
+#include "text_file.h"
 
 namespace jix::JIX_NS::testing {
 namespace {
 
 constexpr const char* kLevelName = kFullLevel ? "full" : "base";
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using ::jix::testing::readText;
 
 class Rng {
  public:
@@ -113,9 +108,9 @@ struct Input {
 
 std::vector<Input> corpus() {
   std::vector<Input> in;
-  const std::string ast = readFile(SELFHOST_AST_PATH);
-  const std::string gen1 = readFile(std::string(CORPUS_DIR) + "/gen_seed1.jix");
-  const std::string gen2 = readFile(std::string(CORPUS_DIR) + "/gen_seed2.jix");
+  const std::string ast = readText(SELFHOST_AST_PATH);
+  const std::string gen1 = readText(std::string(CORPUS_DIR) + "/gen_seed1.jix");
+  const std::string gen2 = readText(std::string(CORPUS_DIR) + "/gen_seed2.jix");
   in.push_back({"ast", ast});
   in.push_back({"gen1", gen1});
   in.push_back({"gen2", gen2});

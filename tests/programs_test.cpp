@@ -8,57 +8,46 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "lexer.h"
 #include "parser.h"
 #include "program_run.h"
+#include "text_file.h"
 #include "report_input.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 using jix::testing::ProgramRun;
+using jix::testing::readText;
 
 // A scratch tree root/work and root/_selfhost/src, removed again with the object.
 class Sandbox {
  public:
-  Sandbox() {
-    std::string pattern = (fs::temp_directory_path() / "jix-programs-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-    fs::create_directories(root_ / "work");
-    fs::create_directories(root_ / "_selfhost" / "src");
+  Sandbox() : root_("jix-programs") {
+    fs::create_directories(root_.path() / "work");
+    fs::create_directories(root_.path() / "_selfhost" / "src");
   }
   explicit Sandbox(const std::string& source) : Sandbox() {
     std::ofstream(input(), std::ios::binary) << source;
   }
-  ~Sandbox() { fs::remove_all(root_); }
   Sandbox(const Sandbox&) = delete;
   Sandbox& operator=(const Sandbox&) = delete;
 
-  fs::path input() const { return root_ / "_selfhost" / "src" / "ast.jix"; }
+  fs::path input() const { return root_.path() / "_selfhost" / "src" / "ast.jix"; }
 
   // Runs `program` with work/ as its working directory, no arguments and no input.
   ProgramRun run(const char* program) const {
     jix::testing::RunOptions options;
-    options.workingDir = (root_ / "work").string();
+    options.workingDir = (root_.path() / "work").string();
     return jix::testing::runProgram(program, options);
   }
 
  private:
-  fs::path root_;
+  jix::testing::ScratchDir root_;
 };
 
 struct ReportCase {

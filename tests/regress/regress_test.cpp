@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "check_source.h"
 #include "sema.h"
 #endif
+#include "../text_file.h"
 
 namespace jix::JIX_NS {
 namespace {
@@ -30,10 +29,7 @@ std::vector<std::filesystem::path> regressionInputs() {
   return files;
 }
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using ::jix::testing::readText;
 
 #if JIX_FULL_LEVEL
 #define REGRESSION_SUITE RegressionInputs_Full
@@ -47,7 +43,7 @@ TEST(REGRESSION_SUITE, EveryFileFinishesEveryStage) {
   EXPECT_FALSE(files.empty());
   for (const std::filesystem::path& path : files) {
     SCOPED_TRACE(path.filename().string());
-    std::string source = readFile(path);
+    std::string source = readText(path);
     ASSERT_FALSE(source.empty());
 
     LexResult lexed = tokenize(source, "regress.jix");

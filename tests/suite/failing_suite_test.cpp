@@ -66,6 +66,18 @@ struct RunCase {
   int status;
 };
 
+// Runs the failing suite once per row: its exact output, nothing on standard error, its status.
+template <size_t N>
+void expectRuns(const RunCase (&cases)[N]) {
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    ProgramRun run = runProgram(FAILING_SUITE_PATH, c.options);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, c.status);
+  }
+}
+
 TEST(FailingSuite, ReportsOutputLevelsFiltersAndColours) {
   const RunCase cases[] = {
       {"every report, no settings", {}, expectedRun(kAll), 1},
@@ -83,13 +95,7 @@ TEST(FailingSuite, ReportsOutputLevelsFiltersAndColours) {
       {"suite-qualified pattern", {.args = {"Deliberate Failures::accepted*"}}, expectedRun({1, 2, 10}), 1},
       {"no case runs", {.args = {"Borrow Checker::*"}}, expectedRun({}), 0},
   };
-  for (const RunCase& c : cases) {
-    SCOPED_TRACE(c.label);
-    ProgramRun run = runProgram(FAILING_SUITE_PATH, c.options);
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.status, c.status);
-  }
+  expectRuns(cases);
 }
 
 TEST(FailingSuite, AbortEndsTheRunAfterTheFirstReport) {
@@ -119,13 +125,7 @@ TEST(FailingSuite, AbortEndsTheRunAfterTheFirstReport) {
        expectedRun({1, 10}),
        0},
   };
-  for (const RunCase& c : cases) {
-    SCOPED_TRACE(c.label);
-    ProgramRun run = runProgram(FAILING_SUITE_PATH, c.options);
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.status, c.status);
-  }
+  expectRuns(cases);
 }
 
 }  // namespace
