@@ -1,6 +1,7 @@
 // The analyser context, its tables, diagnostics, type resolution and the driver.
 #include "sema.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "sema_internal.h"
@@ -71,8 +72,38 @@ SemaContext::SemaContext(SemaContext&&) noexcept = default;
 SemaContext& SemaContext::operator=(SemaContext&&) noexcept = default;
 SemaContext::~SemaContext() = default;
 
-void emitError(SemaContext& ctx, SourceLocation loc, std::string message) {
-  ctx.diagnostics.push_back(Diagnostic{sevError, loc, std::move(message)});
+void emitError(SemaContext& ctx, SourceLocation loc, std::string_view message) {
+  if (message.size() <= kMessageLimit) {
+    ctx.diagnostics.push_back(Diagnostic{sevError, loc, message});
+    return;
+  }
+  std::string cut(message.substr(0, kMessageLimit));
+  cut += "...";
+  ctx.diagnostics.push_back(Diagnostic{sevError, loc, cut});
+}
+
+void MessageBuilder::add(std::string_view piece) {
+  if (text_.size() > kMessageLimit) return;
+  text_.append(piece.substr(0, kMessageLimit + 1 - text_.size()));
+}
+
+void MessageBuilder::add(const Type* t) {
+  if (text_.size() > kMessageLimit) return;
+  appendTypeText(text_, t);
+}
+
+void MessageBuilder::add(uint64_t n) {
+  char buf[24];
+  auto res = std::to_chars(buf, buf + sizeof buf, n);
+  add(std::string_view(buf, static_cast<size_t>(res.ptr - buf)));
+}
+
+std::string MessageBuilder::take() {
+  if (text_.size() > kMessageLimit) {
+    text_.resize(kMessageLimit);
+    text_ += "...";
+  }
+  return std::move(text_);
 }
 
 NamedTypeBindings::~NamedTypeBindings() {

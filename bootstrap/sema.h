@@ -108,8 +108,13 @@ struct SemaContext {
   int checkDepth = 0;
 };
 
-// Appends an error diagnostic; the analysis always goes on.
-void emitError(SemaContext& ctx, SourceLocation loc, std::string message);
+// A message longer than this is cut after its kMessageLimit-th byte and ends in "...": names and
+// constant strings can be as long as the input, and one of them may appear in a message at every
+// use of something that does not spell it.
+inline constexpr size_t kMessageLimit = 4096;
+
+// Appends an error diagnostic (cut at kMessageLimit); the analysis always goes on.
+void emitError(SemaContext& ctx, SourceLocation loc, std::string_view message);
 
 // ---- type resolution ----------------------------------------------------------------------
 

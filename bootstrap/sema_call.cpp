@@ -9,13 +9,10 @@ namespace jix::JIX_NS {
 
 namespace {
 
-std::string quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
-
 // Arguments of unknown, named or type-parameter type are never reported.
 void testArgument(SemaContext& ctx, const Expr* call, size_t position, const Type* arg, const Type* param) {
   if (isAssignableTo(arg, param) || isLenientKind(arg)) return;
-  emitError(ctx, call->loc,
-            "argument " + std::to_string(position) + ": expected " + toString(param) + ", got " + toString(arg));
+  emitError(ctx, call->loc, message("argument ", position, ": expected ", param, ", got ", arg));
 }
 
 // Arity and argument types against a method's parameters, the receiver being the first.
@@ -23,9 +20,9 @@ void testMethodArguments(SemaContext& ctx, const Expr* call, std::string_view me
                          const std::vector<const Type*>& args, TypeList params) {
   size_t n = args.size();
   if (n + 1 < params.size()) {
-    emitError(ctx, call->loc, "too few arguments for method " + quoted(method));
+    emitError(ctx, call->loc, message("too few arguments for method '", method, "'"));
   } else if (n + 1 > params.size()) {
-    emitError(ctx, call->loc, "too many arguments for method " + quoted(method));
+    emitError(ctx, call->loc, message("too many arguments for method '", method, "'"));
   } else {
     for (size_t i = 1; i <= n; ++i) testArgument(ctx, call, i, args[i - 1], params[i]);
   }
@@ -72,12 +69,11 @@ const Type* finishMethodCall(SemaContext& ctx, Expr* call, const Type* obj, Scop
   if (f->kind == tyFunc) {
     size_t k = paramCountOf(f);
     if (args.size() != k) {
-      emitError(ctx, call->loc,
-                "expected " + std::to_string(k) + " arguments, got " + std::to_string(args.size()));
+      emitError(ctx, call->loc, message("expected ", k, " arguments, got ", args.size()));
     }
     return returnTypeOf(f);
   }
-  emitError(ctx, call->loc, "cannot call non-function field " + quoted(m) + " on type " + toString(obj));
+  emitError(ctx, call->loc, message("cannot call non-function field '", m, "' on type ", obj));
   return makeUnknown();
 }
 
@@ -92,7 +88,7 @@ const Type* finishPlainCall(SemaContext& ctx, Expr* call, const Type* calleeType
   std::vector<const Type*> args = checkExprList(ctx, call->exprCallArgs(), scope);
   Decl* decl = calleeDecl(callee, scope);
   if (calleeType->kind != tyFunc) {
-    if (calleeType->kind != tyUnknown) emitError(ctx, call->loc, "cannot call non-function type " + toString(calleeType));
+    if (calleeType->kind != tyUnknown) emitError(ctx, call->loc, message("cannot call non-function type ", calleeType));
     return makeUnknown();
   }
   size_t k = paramCountOf(calleeType);
@@ -100,7 +96,7 @@ const Type* finishPlainCall(SemaContext& ctx, Expr* call, const Type* calleeType
     for (size_t i = 0; i < k; ++i) testArgument(ctx, call, i + 1, args[i], calleeType->elems[i]);
     applyCallRules(ctx, call, calleeType, scope);
   } else {
-    emitError(ctx, call->loc, "expected " + std::to_string(k) + " arguments, got " + std::to_string(args.size()));
+    emitError(ctx, call->loc, message("expected ", k, " arguments, got ", args.size()));
   }
   // Inference of a generic callee's type arguments, once per call node.
   if (decl == nullptr || decl->kind != dkFunc || decl->declFuncTypeParams().empty() ||
@@ -136,7 +132,7 @@ const Type* checkGenericRef(SemaContext& ctx, Expr* e, Scope& scope) {
   Name name = ref->exprGenericCallee();
   Symbol* sym = lookup(scope, name);
   if (sym == nullptr) {
-    emitError(ctx, e->loc, "undeclared identifier " + quoted(name));
+    emitError(ctx, e->loc, message("undeclared identifier '", name, "'"));
     return makeUnknown();
   }
   if (sym->type == nullptr || sym->type->kind != tyFunc) return makeUnknown();

@@ -76,7 +76,7 @@ class DeclarationPass {
   }
 
   void duplicate(const Decl* d, std::string_view name) {
-    emitError(ctx_, d->loc, "duplicate symbol '" + std::string(name) + "'");
+    emitError(ctx_, d->loc, message("duplicate symbol '", name, "'"));
   }
 
   // Defines the symbol; a name already taken is reported.

@@ -13,8 +13,6 @@ namespace jix::JIX_NS {
 
 namespace {
 
-std::string quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
-
 // The child a link of a chain checks before anything else, for the forms that can chain without
 // bound; null for every other form.
 Expr* chainChild(Expr* e) {
@@ -93,8 +91,7 @@ const Type* binaryResult(SemaContext& ctx, Expr* e, const Type* l, const Type* r
     case tkPercent:
     case tkStarStar:
       if (!isNumeric(l) || !isNumeric(r)) {
-        emitError(ctx, e->loc,
-                  "arithmetic operator requires numeric operands (" + toString(l) + ", " + toString(r) + ")");
+        emitError(ctx, e->loc, message("arithmetic operator requires numeric operands (", l, ", ", r, ")"));
         return makeUnknown();
       }
       if (l->kind == tyFloat64 || r->kind == tyFloat64) return makeFloat64();
@@ -118,7 +115,7 @@ const Type* binaryResult(SemaContext& ctx, Expr* e, const Type* l, const Type* r
     case tkGt:
     case tkGtEq:
       if (!isAssignableTo(l, r) && !isAssignableTo(r, l)) {
-        emitError(ctx, e->loc, "cannot compare types " + toString(l) + " and " + toString(r));
+        emitError(ctx, e->loc, message("cannot compare types ", l, " and ", r));
       }
       return makeBool();
     default:
@@ -176,7 +173,7 @@ const Type* checkIdent(SemaContext& ctx, Expr* e, Scope& scope) {
   if (reportUseOfMovedValue(ctx, e)) return makeUnknown();
   Symbol* sym = lookup(scope, e->exprIdent());
   if (sym == nullptr) {
-    emitError(ctx, e->loc, "undeclared identifier " + quoted(e->exprIdent()));
+    emitError(ctx, e->loc, message("undeclared identifier '", e->exprIdent(), "'"));
     return makeUnknown();
   }
   return sym->type ? sym->type : makeUnknown();
@@ -187,7 +184,7 @@ const Type* checkPath(SemaContext& ctx, Expr* e, Scope& scope) {
   Symbol* sym = lookup(scope, joinPath(segs, "::"));
   if (sym == nullptr && !segs.empty()) sym = lookup(scope, segs[0]);
   if (sym == nullptr) {
-    emitError(ctx, e->loc, "undeclared identifier " + quoted(segs.empty() ? std::string_view() : segs[0]));
+    emitError(ctx, e->loc, message("undeclared identifier '", segs.empty() ? std::string_view() : segs[0], "'"));
     return makeUnknown();
   }
   return sym->type ? sym->type : makeUnknown();
@@ -220,7 +217,7 @@ const Type* checkAssign(SemaContext& ctx, Expr* e, Scope& scope) {
   const Type* target = checkExpr(ctx, e->exprAssignTarget(), scope);
   const Type* value = checkExpr(ctx, e->exprAssignValue(), scope);
   if (!isAssignableTo(value, target)) {
-    emitError(ctx, e->loc, "cannot assign " + toString(value) + " to " + toString(target));
+    emitError(ctx, e->loc, message("cannot assign ", value, " to ", target));
   }
   applyAssignmentRules(ctx, e, scope);
   return target;
@@ -230,7 +227,7 @@ const Type* checkStructInit(SemaContext& ctx, Expr* e) {
   Name name = e->exprStructInitName();
   Symbol* sym = lookup(*ctx.globalScope, name);
   if (sym == nullptr || sym->kind != symType) {
-    emitError(ctx, e->loc, "unknown struct type " + quoted(name));
+    emitError(ctx, e->loc, message("unknown struct type '", name, "'"));
     return makeUnknown();
   }
   return namedTypeOf(ctx, name);
@@ -530,7 +527,7 @@ const Type* checkFieldAccess(SemaContext& ctx, Expr* field, const Type* objType)
     t = firstElem(t);
   }
   auto cannotAccess = [&] {
-    emitError(ctx, field->loc, "cannot access field on type " + toString(objType));
+    emitError(ctx, field->loc, message("cannot access field on type ", objType));
     return makeUnknown();
   };
   if (t->kind == tyNamed) {
@@ -541,7 +538,7 @@ const Type* checkFieldAccess(SemaContext& ctx, Expr* field, const Type* objType)
       bool found = false;
       const TypeExpr* ft = memberType(ctx, sym->decl, f, found);
       if (found) return resolveType(ctx, ft);
-      emitError(ctx, field->loc, "union " + quoted(name) + " has no field " + quoted(f));
+      emitError(ctx, field->loc, message("union '", name, "' has no field '", f, "'"));
       return makeUnknown();
     }
     Symbol* sym = lookup(*ctx.globalScope, name);
@@ -553,15 +550,13 @@ const Type* checkFieldAccess(SemaContext& ctx, Expr* field, const Type* objType)
         bool found = false;
         const TypeExpr* ft = memberType(ctx, d, f, found);
         if (found) return resolveType(ctx, ft);
-        emitError(ctx, field->loc,
-                  std::string(d->kind == dkStruct ? "struct " : "union ") + quoted(name) + " has no field " +
-                      quoted(f));
+        emitError(ctx, field->loc, message(d->kind == dkStruct ? "struct '" : "union '", name, "' has no field '", f, "'"));
         return makeUnknown();
       }
       case dkEnum:
         if (f == "tag") return namedTypeOf(ctx, concatText(*ctx.arena, name, "_Tag"));
         if (f == "data") return namedTypeOf(ctx, concatText(*ctx.arena, name, "_Data"));
-        emitError(ctx, field->loc, "enum " + quoted(name) + " has no field " + quoted(f));
+        emitError(ctx, field->loc, message("enum '", name, "' has no field '", f, "'"));
         return makeUnknown();
       default:
         return cannotAccess();
@@ -570,12 +565,12 @@ const Type* checkFieldAccess(SemaContext& ctx, Expr* field, const Type* objType)
   if (t->kind == tyDynRef) {
     Decl* const* iface = ctx.interfaces.find(t->name);
     if (iface == nullptr) {
-      emitError(ctx, field->loc, "unknown interface " + quoted(t->name));
+      emitError(ctx, field->loc, message("unknown interface '", t->name, "'"));
       return makeUnknown();
     }
     Decl* m = interfaceMethod(ctx, *iface, f);
     if (m == nullptr) {
-      emitError(ctx, field->loc, "interface " + quoted(t->name) + " has no method " + quoted(f));
+      emitError(ctx, field->loc, message("interface '", t->name, "' has no method '", f, "'"));
       return makeUnknown();
     }
     return functionTypeOf(ctx, m->declFuncParams(), m->declFuncReturnType());

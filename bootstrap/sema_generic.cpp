@@ -116,9 +116,7 @@ std::vector<TypeExpr*> inferTypeArgs(SemaContext& ctx, Decl* fn, TypeList argTyp
       } else if (isAssignableTo(binding, a)) {
         binding = a;
       } else {
-        emitError(ctx, loc,
-                  "conflicting types for type parameter '" + std::string(tp.name) + "': " + toString(binding) +
-                      " vs " + toString(candidate));
+        emitError(ctx, loc, message("conflicting types for type parameter '", tp.name, "': ", binding, " vs ", candidate));
         return {};
       }
     }
@@ -154,8 +152,7 @@ void checkTraitBounds(SemaContext& ctx, Decl* fn, TypeList typeArgs, SourceLocat
     if (typeArgs[i] == nullptr) continue;
     for (Name bound : tps[i].bounds) {
       if (!typeImplements(ctx, typeArgs[i], bound)) {
-        emitError(ctx, loc,
-                  "type '" + toString(typeArgs[i]) + "' does not implement trait '" + std::string(bound) + "'");
+        emitError(ctx, loc, message("type '", typeArgs[i], "' does not implement trait '", bound, "'"));
       }
     }
   }

@@ -31,6 +31,31 @@ struct SemaCaches {
   std::vector<const TypeExpr*> typeChain;
 };
 
+// Builds a diagnostic text piece by piece, never longer than kMessageLimit + 1 bytes before the
+// cut: pieces beyond the limit are not copied, so a message naming something huge costs no more
+// than one that does not.
+class MessageBuilder {
+ public:
+  void add(std::string_view piece);
+  void add(const char* piece) { add(std::string_view(piece)); }
+  void add(const Type* t);  // its display text
+  void add(uint64_t n);     // in decimal
+  // The text, cut after kMessageLimit bytes and then ending in "..." when longer.
+  std::string take();
+
+ private:
+  std::string text_;
+};
+
+// The concatenation of the pieces (texts, types by their display text, counts in decimal), cut as
+// emitError would cut it.
+template <class... Pieces>
+std::string message(const Pieces&... pieces) {
+  MessageBuilder b;
+  (b.add(pieces), ...);
+  return b.take();
+}
+
 // One level of nesting, counted in `depth` for the lifetime of this object; past `Bound` levels
 // the walk stops there.
 template <int Bound>

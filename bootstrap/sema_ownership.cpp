@@ -15,7 +15,7 @@ bool isPlainIdent(const Expr* e) { return e != nullptr && e->kind == ekIdent; }
 
 bool reportUseOfMovedValue(SemaContext& ctx, Expr* ident) {
   if (!ctx.inChecked || !ctx.movedVars.contains(ident->exprIdent())) return false;
-  emitError(ctx, ident->loc, "use of moved value '" + std::string(ident->exprIdent()) + "'");
+  emitError(ctx, ident->loc, message("use of moved value '", ident->exprIdent(), "'"));
   return true;
 }
 
@@ -54,17 +54,23 @@ void applyCallRules(SemaContext& ctx, Expr* call, const Type* calleeType, Scope&
     if (isPlainIdent(operand)) notes.push_back(Note{i, operand->exprIdent()});
   }
   if (notes.size() > 1) {
-    // The later notes of each name, so pairs are found without comparing every two notes.
+    // The notes of each name in order, so pairs are found without comparing every two notes. A
+    // call reports at most as many conflicts as it has arguments (the first ones, by a then b):
+    // every two of n borrows of one name would otherwise be n * n / 2 messages.
     NameMap<std::vector<size_t>> byName;
-    for (size_t j = 0; j < notes.size(); ++j) byName[notes[j].name].push_back(j);
+    std::vector<size_t> rank(notes.size());
     for (size_t j = 0; j < notes.size(); ++j) {
+      std::vector<size_t>& same = byName[notes[j].name];
+      rank[j] = same.size();
+      same.push_back(j);
+    }
+    size_t reported = 0;
+    for (size_t j = 0; j < notes.size() && reported < args.size(); ++j) {
       const std::vector<size_t>& same = *byName.find(notes[j].name);
-      for (size_t other : same) {
-        if (other <= j) continue;
+      for (size_t k = rank[j] + 1; k < same.size() && reported < args.size(); ++k, ++reported) {
         emitError(ctx, call->loc,
-                  "mutable borrow conflict: arguments " + std::to_string(notes[j].position + 1) + " and " +
-                      std::to_string(notes[other].position + 1) + " both borrow '&mut " +
-                      std::string(notes[j].name) + "'");
+                  message("mutable borrow conflict: arguments ", notes[j].position + 1, " and ",
+                          notes[same[k]].position + 1, " both borrow '&mut ", notes[j].name, "'"));
       }
     }
   }

@@ -7,8 +7,6 @@ namespace jix::JIX_NS {
 
 namespace {
 
-std::string quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
-
 void checkCondition(SemaContext& ctx, Expr* cond, Scope& scope, SourceLocation loc, const char* message) {
   if (!isBool(checkExpr(ctx, cond, scope))) emitError(ctx, loc, message);
 }
@@ -21,12 +19,12 @@ void checkCondition(SemaContext& ctx, Expr* cond, Scope& scope, SourceLocation l
   const Type* initType = init ? checkExpr(ctx, init, scope) : makeVoid();
   const Type* declared = written ? resolveType(ctx, written) : initType;
   if (written && init && !isAssignableTo(initType, declared) && !isLenientKind(initType)) {
-    emitError(ctx, s->loc, "cannot assign " + toString(initType) + " to " + toString(declared));
+    emitError(ctx, s->loc, message("cannot assign ", initType, " to ", declared));
   }
   if (!written && !init) emitError(ctx, s->loc, "variable must have either type annotation or initializer");
   Symbol* sym = ctx.arena->make<Symbol>(Symbol{symVariable, s->stmtLetName(), declared, nullptr, s->stmtLetMut(),
                                                false, written != nullptr && written->kind == tekOwn});
-  if (!define(scope, sym)) emitError(ctx, s->loc, "duplicate variable " + quoted(s->stmtLetName()));
+  if (!define(scope, sym)) emitError(ctx, s->loc, message("duplicate variable '", s->stmtLetName(), "'"));
   moveIfOwned(ctx, init, scope);
 }
 
@@ -35,12 +33,13 @@ void checkCondition(SemaContext& ctx, Expr* cond, Scope& scope, SourceLocation l
   checkCondition(ctx, cond, scope, s->loc, "static_assert condition must be bool");
   CtValue v = evalExpr(ctx, cond, CtEnv());
   if (v.kind != ctkBool || v.boolVal) return;
-  std::string message = "static assertion failed";
+  // The message's value is a view of the tree, cut by emitError without a copy of the whole.
+  std::string_view text = "static assertion failed";
   if (Expr* msg = s->stmtStaticAssertMsg()) {
-    CtValue m = evalExpr(ctx, msg, CtEnv());
-    if (m.kind == ctkString) message = std::move(m.strVal);
+    std::string_view value;
+    if (evalStringView(ctx, msg, value)) text = value;
   }
-  emitError(ctx, s->loc, std::move(message));
+  emitError(ctx, s->loc, text);
 }
 
 [[gnu::noinline]] void checkEmit(SemaContext& ctx, Stmt* s, Scope& scope) {

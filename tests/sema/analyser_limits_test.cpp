@@ -127,5 +127,34 @@ TEST(AnalyserLimits, DisplayTextsAreCutAtTheLimit) {
   EXPECT_EQ(toString(makeTuple(arena, small)), "(int, bool)");
 }
 
+// Messages are cut after kMessageLimit bytes and then end in "...": a long name can appear in a
+// message at every use of something that does not spell it.
+TEST(AnalyserLimits, MessagesAreCutAtTheLimit) {
+  auto diagnosticsOf = [](const std::string& source) {
+    LexResult lex = tokenize(source, "cut.jix");
+    ParseResult parsed = parse(lex.tokens, "cut.jix");
+    EXPECT_TRUE(lex.diagnostics.empty() && parsed.diagnostics.empty());
+    std::vector<std::string> out;
+    for (const Diagnostic& d : analyzeFull(parsed.module).diagnostics) out.push_back(d.message);
+    return out;
+  };
+  // "undeclared identifier '" + name + "'" is 24 bytes longer than the name.
+  const std::string whole(kMessageLimit - 24, 'n');
+  const std::string over(kMessageLimit - 23, 'n');
+  std::vector<std::string> got = diagnosticsOf("func Main() {\n" + whole + "\n" + over + "\n}\n");
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], "undeclared identifier '" + whole + "'");
+  EXPECT_EQ(got[1], "undeclared identifier '" + over.substr(0, kMessageLimit - 23) + "...");
+  // A struct's long name in every access of a missing field, a long constant as a static_assert
+  // message.
+  const std::string name(3 * kMessageLimit, 'S');
+  got = diagnosticsOf("struct " + name + " { a: int }\nconst M = \"" + std::string(2 * kMessageLimit, 'm') +
+                      "\"\nfunc Main(s: " + name + ") {\ns.b\ns.b\nstatic_assert false, M\n}\n");
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0], "struct '" + name.substr(0, kMessageLimit - 8) + "...");
+  EXPECT_EQ(got[1], got[0]);
+  EXPECT_EQ(got[2], std::string(kMessageLimit, 'm') + "...");
+}
+
 }  // namespace
 }  // namespace jix::full

@@ -19,6 +19,7 @@ constexpr const char* kPrelude =
     "func Take(b: own Box) {}\n"
     "func Swap(a: &mut int, b: &mut int) {}\n"
     "func Three(a: &mut int, b: &mut int, c: &mut int) {}\n"
+    "func Five(a: &mut int, b: &mut int, c: &mut int, d: &mut int, e: &mut int) {}\n"
     "func Mixed(a: &mut int, b: &int) {}\n"
     "func Pair(a: own Box, b: own Box) {}\n"
     "func Keep(b: Box) {}\n"
@@ -114,6 +115,23 @@ TEST(SemaOwnership, MutableBorrowConflicts) {
         "5:6: mutable borrow conflict: arguments 1 and 3 both borrow '&mut x'",
         "5:6: mutable borrow conflict: arguments 2 and 3 both borrow '&mut x'",
         "6:6: mutable borrow conflict: arguments 1 and 3 both borrow '&mut x'", "8:5: expected 2 arguments, got 3"}},
+      // A call reports at most as many conflicts as it has arguments, the first ones in order.
+      {"",
+       "var x = 1\nvar y = 2\nFive(&x, &x, &x, &x, &y)\nFive(&x, &x, &x, &x, &x)\nFive(&x, &y, &x, &y, &x)\n",
+       {"5:5: mutable borrow conflict: arguments 1 and 2 both borrow '&mut x'",
+        "5:5: mutable borrow conflict: arguments 1 and 3 both borrow '&mut x'",
+        "5:5: mutable borrow conflict: arguments 1 and 4 both borrow '&mut x'",
+        "5:5: mutable borrow conflict: arguments 2 and 3 both borrow '&mut x'",
+        "5:5: mutable borrow conflict: arguments 2 and 4 both borrow '&mut x'",
+        "6:5: mutable borrow conflict: arguments 1 and 2 both borrow '&mut x'",
+        "6:5: mutable borrow conflict: arguments 1 and 3 both borrow '&mut x'",
+        "6:5: mutable borrow conflict: arguments 1 and 4 both borrow '&mut x'",
+        "6:5: mutable borrow conflict: arguments 1 and 5 both borrow '&mut x'",
+        "6:5: mutable borrow conflict: arguments 2 and 3 both borrow '&mut x'",
+        "7:5: mutable borrow conflict: arguments 1 and 3 both borrow '&mut x'",
+        "7:5: mutable borrow conflict: arguments 1 and 5 both borrow '&mut x'",
+        "7:5: mutable borrow conflict: arguments 2 and 4 both borrow '&mut y'",
+        "7:5: mutable borrow conflict: arguments 3 and 5 both borrow '&mut x'"}},
   });
 }
 
