@@ -106,6 +106,9 @@ struct SemaContext {
   std::unique_ptr<SemaCaches> caches;
   // Nesting of checkExpr and checkStmt.
   int checkDepth = 0;
+  // The operand of a dereferenced assignment target is being checked a second time, for the
+  // shared-reference rule; assignments met inside get no second check of their own.
+  bool inDerefRecheck = false;
 };
 
 // A message longer than this is cut after its kMessageLimit-th byte and ends in "...": names and

@@ -28,8 +28,13 @@ void reinitializeTarget(SemaContext& ctx, Expr* assign) {
 void applyAssignmentRules(SemaContext& ctx, Expr* assign, Scope& scope) {
   if (!ctx.inChecked) return;
   Expr* target = assign->exprAssignTarget();
-  if (target != nullptr && target->kind == ekUnary && target->exprUnaryOp() == tkStar) {
-    if (isRef(checkExpr(ctx, target->exprUnaryOperand(), scope))) {
+  // Only the outermost such assignment checks its operand again: rechecking at every level of
+  // *(*(... = p) = p) = p would double the work with each level.
+  if (!ctx.inDerefRecheck && target != nullptr && target->kind == ekUnary && target->exprUnaryOp() == tkStar) {
+    ctx.inDerefRecheck = true;
+    const Type* operand = checkExpr(ctx, target->exprUnaryOperand(), scope);
+    ctx.inDerefRecheck = false;
+    if (isRef(operand)) {
       emitError(ctx, assign->loc,
                 "cannot assign through shared reference '&T' in checked function \u2014 use '&mut T' instead");
     }

@@ -143,6 +143,12 @@ TEST(SemaOwnership, WritesThroughReferences) {
       // The operand is checked a second time for the test.
       {"", "*p = 42\n",
        {"3:2: undeclared identifier 'p'", "3:1: dereference requires pointer operand", "3:2: undeclared identifier 'p'"}},
+      // Only the outermost dereferenced target is checked again, and assignments inside that
+      // second check get none of their own.
+      {"p: &int", "*(*p = 2) = 3\n*(*(*p = 1) = 2) = 3\n",
+       {"3:3: " + kSharedWrite, "3:1: dereference requires pointer operand", "4:5: " + kSharedWrite,
+        "4:3: dereference requires pointer operand", "4:1: dereference requires pointer operand",
+        "4:3: dereference requires pointer operand"}},
   });
 }
 
