@@ -330,7 +330,7 @@ std::string constForwardChain(size_t n) {
 
 constexpr Generator kGenerators[] = {
     {"deref_assign_nested", "*(*(... *p = p) = p) = p, 190 levels, through &int in a checked function",
-     Expect::diagnostics, "cannot assign", derefAssignNested},
+     Expect::diagnostics, "cannot assign through shared reference", derefAssignNested},
     {"deref_assign_nested_clean", "the same nesting through a chain of &mut locals: no diagnostic", Expect::clean, "",
      derefAssignNestedClean},
     {"mut_borrow_args", "one call f(&x, &x, ...) to n &mut int parameters in a checked function", Expect::diagnostics,

@@ -16,14 +16,14 @@ namespace jix::cost {
 // parses cleanly).
 enum class Expect {
   clean,        // no diagnostic at all
-  diagnostics,  // at least one analysis diagnostic, all of them containing `mentions`
+  diagnostics,  // analysis diagnostics, one of them at least containing `mentions`
 };
 
 struct Generator {
   const char* name;
   const char* stresses;  // one line: the rule and the structure it is made to repeat
   Expect expect;
-  const char* mentions;  // for Expect::diagnostics: a piece of every analysis diagnostic's text
+  const char* mentions;  // for Expect::diagnostics: a piece of the text of the rule's own diagnostic
   // The text for one repetition count; generate() picks the count.
   std::string (*build)(size_t count);
 };

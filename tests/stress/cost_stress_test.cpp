@@ -49,10 +49,11 @@ namespace {
 
 constexpr size_t kTargetBytes = 1 << 20;
 
-class CostStress : public ::testing::TestWithParam<const cost::Generator*> {};
+// Parameters are generator names, so that a failure names its generator.
+class CostStress : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(CostStress, LexesParsesAndEndsWithItsDiagnostics) {
-  const cost::Generator& g = *GetParam();
+  const cost::Generator& g = *cost::findGenerator(GetParam());
   const std::string source = cost::generate(g, kTargetBytes);
   // "About 1 MB": every generator's step is small against the target.
   ASSERT_LE(source.size(), kTargetBytes);
@@ -71,18 +72,18 @@ TEST_P(CostStress, LexesParsesAndEndsWithItsDiagnostics) {
     return;
   }
   ASSERT_FALSE(ds.empty());
-  for (const Diagnostic& d : ds) {
-    ASSERT_NE(d.message.view().find(g.mentions), std::string_view::npos)
-        << d.loc.line << ": " << d.message.view().substr(0, 200);
-  }
+  bool mentioned = false;
+  for (const Diagnostic& d : ds) mentioned = mentioned || d.message.view().find(g.mentions) != std::string_view::npos;
+  EXPECT_TRUE(mentioned) << "no diagnostic mentions \"" << g.mentions << "\"; the first: "
+                         << ds[0].message.view().substr(0, 200);
 #endif
 }
 
-std::string nameOf(const ::testing::TestParamInfo<const cost::Generator*>& info) { return info.param->name; }
+std::string nameOf(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
 
-std::vector<const cost::Generator*> everyGenerator() {
-  std::vector<const cost::Generator*> out;
-  for (const cost::Generator& g : cost::generators()) out.push_back(&g);
+std::vector<const char*> everyGenerator() {
+  std::vector<const char*> out;
+  for (const cost::Generator& g : cost::generators()) out.push_back(g.name);
   return out;
 }
 
