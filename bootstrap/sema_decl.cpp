@@ -4,6 +4,8 @@
 #include "sema.h"
 #include "sema_internal.h"
 
+#include <cstdint>
+
 namespace jix::JIX_NS {
 
 namespace {
@@ -24,9 +26,27 @@ class DeclarationPass {
 
   void run() {
     for (Decl* d : ctx_.module->items) enter(d);
-    for (Decl* d : ctx_.module->items) {
-      if (d != nullptr && d->kind == dkConst) constFoldConstDecl(ctx_, d);
+    // Constants fold in order; the evaluator keeps values across the evaluations only while the
+    // constants they read cannot change any more (folded or not, those before the cursor are final).
+    // A constant's position is its offset in the source, when the constants stand in increasing
+    // offsets (otherwise nothing is kept while they fold).
+    SemaCaches& caches = *ctx_.caches;
+    const std::vector<Decl*>& items = ctx_.module->items;
+    bool ordered = true;
+    size_t last = 0;
+    for (Decl* d : items) {
+      if (d == nullptr || d->kind != dkConst) continue;
+      if (last != 0 && d->loc.offset <= last - 1) ordered = false;
+      last = size_t{d->loc.offset} + 1;
     }
+    for (Decl* d : items) {
+      if (d == nullptr || d->kind != dkConst) continue;
+      caches.foldCursor = ordered ? d->loc.offset : SIZE_MAX;
+      caches.foldOrdered = ordered;
+      constFoldConstDecl(ctx_, d);
+    }
+    caches.foldCursor = SIZE_MAX;
+    caches.foldOrdered = false;
   }
 
  private:

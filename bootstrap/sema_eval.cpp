@@ -15,7 +15,9 @@
 // evaluation such a value is computed once per combination and reused; a reuse counts the steps
 // the computation took, so the step budget runs out exactly where it would without reuse. A
 // constant function that calls itself twice per level then costs linear work, not exponential.
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <climits>
 #include <unordered_map>
 
@@ -104,12 +106,29 @@ struct MemoKeyHash {
   }
 };
 
+// A computation's outcome: its value and the steps it took, or (aborted) the fact that it needs
+// more than `steps` steps, the budget it had left when it ran out.
 struct MemoEntry {
   Val value;
-  int64_t steps;  // what computing it took
+  int64_t steps;
+  bool aborted = false;
+  // The first source offset of a constant it read that was neither folded nor final yet while the
+  // declaration pass folded constants (SIZE_MAX: none); the entry holds until that one is folded.
+  size_t readsUnfolded = SIZE_MAX;
+  uint64_t foldsOutsidePass = 0;
 };
 
+using Memo = std::unordered_map<MemoKey, MemoEntry, MemoKeyHash>;
+
 }  // namespace evaluation
+
+// What top-level evaluations of one analysis share: the outcomes of the references and calls made
+// directly by the evaluated expression or block (nesting 1), for an evaluation that starts from an
+// empty environment. A file of `const Ck = f()` lines then computes f() once, and charges its
+// steps at every line as if it had been computed there.
+struct EvalShared {
+  evaluation::Memo memo;
+};
 
 using evaluation::Fingerprint;
 using evaluation::MemoEntry;
@@ -124,6 +143,15 @@ class Evaluator {
       bind(name, Val{v.kind, v.intVal, v.boolVal, false, v.strVal});
     });
     undo_.clear();
+    // Strings of a given environment view its CtValues, which do not outlive this evaluation; the
+    // tables are complete once the declaration pass has entered every declaration.
+    SemaCaches& caches = *ctx.caches;
+    if (env.size() == 0 && (ctx.globalsDone || caches.foldOrdered)) {
+      if (!caches.evalShared) {
+        caches.evalShared = {new EvalShared(), [](EvalShared* p) { delete p; }};
+      }
+      shared_ = &caches.evalShared->memo;
+    }
   }
 
   // One top-level evaluation: no value at all once a bound of the whole evaluation was crossed.
@@ -203,20 +231,55 @@ class Evaluator {
     Val v;
     if (reuse(target, v)) return v;
     int64_t before = steps_;
+    bool abortedBefore = aborted_;
+    size_t outerReads = readsUnfolded_;
+    readsUnfolded_ = SIZE_MAX;
     v = compute();
-    if (!aborted_) remember(target, v, steps_ - before);
+    size_t reads = readsUnfolded_;
+    readsUnfolded_ = std::min(outerReads, reads);
+    if (!abortedBefore) remember(target, v, aborted_ ? kEvalStepBudget - before : steps_ - before, reads);
     return v;
   }
+  // The table an entry for the present nesting goes to.
+  evaluation::Memo& memoHere() { return shared_ != nullptr && nesting_ == 1 ? *shared_ : memo_; }
+  bool holds(const MemoEntry& m) const {
+    const SemaCaches& caches = *ctx_.caches;
+    if (m.foldsOutsidePass != caches.foldsOutsidePass) return false;
+    return m.readsUnfolded == SIZE_MAX || (caches.foldCursor != SIZE_MAX && m.readsUnfolded >= caches.foldCursor);
+  }
   [[gnu::noinline]] bool reuse(const void* target, Val& v) {
-    auto found = memo_.find(MemoKey{target, nesting_, depth_, envPrint_});
-    if (found == memo_.end()) return false;
-    steps_ += found->second.steps;
-    if (steps_ > kEvalStepBudget) aborted_ = true;
-    v = aborted_ ? Val() : found->second.value;
+    evaluation::Memo& memo = memoHere();
+    auto found = memo.find(MemoKey{target, nesting_, depth_, envPrint_});
+    if (found == memo.end() || !holds(found->second)) return false;
+    const MemoEntry& m = found->second;
+    if (m.aborted) {
+      // It needs more steps than it had then; with no more left now, it runs out again.
+      if (kEvalStepBudget - steps_ > m.steps) return false;
+      steps_ = kEvalStepBudget + 1;
+      aborted_ = true;
+    } else {
+      steps_ += m.steps;
+      if (steps_ > kEvalStepBudget) aborted_ = true;
+    }
+    readsUnfolded_ = std::min(readsUnfolded_, m.readsUnfolded);
+    v = aborted_ ? Val() : m.value;
     return true;
   }
-  [[gnu::noinline]] void remember(const void* target, const Val& v, int64_t steps) {
-    memo_.emplace(MemoKey{target, nesting_, depth_, envPrint_}, MemoEntry{v, steps});
+  [[gnu::noinline]] void remember(const void* target, const Val& v, int64_t steps, size_t reads) {
+    MemoEntry entry{v, steps, aborted_, reads, ctx_.caches->foldsOutsidePass};
+    auto [it, made] = memoHere().try_emplace(MemoKey{target, nesting_, depth_, envPrint_}, entry);
+    if (!made) it->second = entry;
+  }
+
+  // A constant whose value is not a literal yet may still be folded into one, which changes the
+  // steps its readers take: what reads it holds only until then.
+  void noteConstantRead(const Decl* d, const Expr* value) {
+    // Constants that the declaration pass does not fold are final already; taking them for
+    // unfolded only keeps less.
+    const SemaCaches& caches = *ctx_.caches;
+    if (caches.foldCursor == SIZE_MAX || value->kind == ekLiteral) return;
+    size_t at = d->loc.offset;
+    if (at >= caches.foldCursor) readsUnfolded_ = std::min(readsUnfolded_, at);
   }
 
   [[gnu::noinline]] Val expr(const Expr* e);
@@ -231,7 +294,9 @@ class Evaluator {
   Fingerprint envPrint_;
   std::vector<Undo> undo_;
   std::vector<const Expr*> chain_;
-  std::unordered_map<MemoKey, MemoEntry, evaluation::MemoKeyHash> memo_;
+  evaluation::Memo memo_;
+  evaluation::Memo* shared_ = nullptr;
+  size_t readsUnfolded_ = SIZE_MAX;
   int64_t steps_ = 0;
   int nesting_ = 0;
   int depth_ = 0;
@@ -378,6 +443,7 @@ Val Evaluator::ident(const Expr* e) {
   const Expr* value = sym->decl->declConstValue();
   if (value == nullptr) return {};
   if (nesting_ >= kEvalNestingBound) return {};
+  noteConstantRead(sym->decl, value);
   ++nesting_;
   Val v = memoized(value, [&] { return expr(value); });
   --nesting_;
@@ -522,6 +588,8 @@ bool constFoldConstDecl(SemaContext& ctx, Decl* d) {
   Expr* lit = arena.newExpr(ekLiteral, d->loc);
   lit->exprLit() = tok;
   d->declConstValue() = lit;
+  // Outside the declaration pass's folding order nothing tells which kept values read it.
+  if (ctx.caches->foldCursor == SIZE_MAX) ++ctx.caches->foldsOutsidePass;
   return true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -111,6 +112,10 @@ struct MessageKeyHash {
   }
 };
 
+// Values of constant references and constant-function calls kept from one top-level evaluation
+// for the next (sema_eval.cpp).
+struct EvalShared;
+
 struct SemaCaches {
   // Texts built for the indexes below; unlike ctx.arena it is never rewound.
   AstArena texts;
@@ -119,6 +124,13 @@ struct SemaCaches {
   std::unordered_map<const Decl*, NameMap<Decl*>> interfaceMethods;
   // Struct symbols of the global scope by the rolling hash of their names (methods by name).
   std::unordered_multimap<uint64_t, std::string_view> structNames;
+  // Evaluation: the values kept across top-level evaluations; while the declaration pass folds
+  // constants (in increasing source offsets), the offset of the one being folded (constants
+  // before it are final); a count of folds made outside that pass.
+  std::unique_ptr<EvalShared, void (*)(EvalShared*)> evalShared{nullptr, nullptr};
+  size_t foldCursor = SIZE_MAX;  // the source offset of the constant being folded
+  bool foldOrdered = false;
+  uint64_t foldsOutsidePass = 0;
   // Generic calls: each function's inference plan, and the outcome per callee and argument types.
   std::unordered_map<const Decl*, InferencePlan> inferencePlans;
   std::unordered_map<CallKey, CallOutcome, CallKeyHash> callOutcomes;

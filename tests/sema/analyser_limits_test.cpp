@@ -110,6 +110,39 @@ TEST(AnalyserLimits, ReusedValuesAreChargedTheStepsTheyTook) {
   EXPECT_EQ(folded(parsed.module->items.size() - 1), "unfolded");
 }
 
+// Values are kept from one constant's evaluation for the next, charged with their steps; a value
+// that read a constant before it was folded is not kept past that folding, since reading the
+// folded literal takes far fewer steps. f(15, k) takes about 786,000 steps: once fits the budget,
+// twice does not.
+TEST(AnalyserLimits, KeptValuesFollowTheFoldingOfWhatTheyRead) {
+  const std::string source =
+      "const func f(d: int, k: int) -> int {\n  if d == 0 { return 1 }\n"
+      "  return f(d - 1, 2 * k) + f(d - 1, 2 * k + 1)\n}\n"
+      "const func g() -> int { return B }\n"
+      "const func h() -> int { return f(15, 0) }\n"
+      "const A1 = g() + 0\n"     // reads B before B is folded
+      "const B = f(15, 0)\n"
+      "const A2 = g() + g()\n"   // B is a literal now: cheap twice
+      "const D1 = h() + 0\n"
+      "const D2 = h() + 0\n"     // h() as kept from D1, within the budget
+      "const D3 = h() + h()\n";  // twice over the budget, kept or not
+  LexResult lex = tokenize(source, "kept.jix");
+  ParseResult parsed = parse(lex.tokens, "kept.jix");
+  ASSERT_TRUE(parsed.diagnostics.empty());
+  AnalysisResult r = analyzeFull(parsed.module);
+  EXPECT_TRUE(r.diagnostics.empty());
+  auto folded = [&](size_t item) {
+    const Expr* v = parsed.module->items[item]->declConstValue();
+    return v->kind == ekLiteral ? std::string(v->exprLit().text) : std::string("unfolded");
+  };
+  EXPECT_EQ(folded(3), "32768");
+  EXPECT_EQ(folded(4), "32768");
+  EXPECT_EQ(folded(5), "65536");
+  EXPECT_EQ(folded(6), "32768");
+  EXPECT_EQ(folded(7), "32768");
+  EXPECT_EQ(folded(8), "unfolded");
+}
+
 // A tuple of itself, sixty times over, has 2^60 leaves: its display text is cut at the limit.
 TEST(AnalyserLimits, DisplayTextsAreCutAtTheLimit) {
   TypeArena arena;
