@@ -179,7 +179,7 @@ LEVEL_TEST(Lexer, EverySpellingLexesAsItsOwnKind) {
 // The diagnostic record is small, and its text reads like a string wherever a caller uses one:
 // built from a std::string or a literal, compared, searched, converted and printed.
 LEVEL_TEST(Lexer, DiagnosticTextReadsLikeAString) {
-  static_assert(sizeof(Diagnostic) == 20);
+  static_assert(sizeof(Diagnostic) == 16);
   std::string built = "undeclared identifier '";
   built += "x'";
   Diagnostic d{sevError, SourceLocation{1, 2, 1}, built};
