@@ -533,7 +533,8 @@ Token Lexer::nextToken() {
     if (token.kind == tkEof) break;
   }
   tokens_.sealEnd();
-  return LexResult{std::move(tokens_), diagnostics_.takeVector()};
+  diagnostics_.shrink_to_fit();
+  return LexResult{std::move(tokens_), std::move(diagnostics_)};
 }
 
 LexResult tokenize(std::string_view source, std::string_view filename) {

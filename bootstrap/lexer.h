@@ -118,7 +118,7 @@ class TokenList {
 
 struct LexResult {
   TokenList tokens;  // in source order, ending with exactly one tkEof token
-  std::vector<Diagnostic> diagnostics;
+  DiagnosticList diagnostics;
 };
 
 // The entry points. The first copies the text once into a padded buffer; the second takes a
@@ -187,7 +187,7 @@ class Lexer {
   std::string_view source() const { return sourceSlice(0, size_); }
   std::string_view filename() const { return filename_; }
   const TokenList& tokens() const { return tokens_; }
-  const ChunkedList<Diagnostic>& diagnostics() const { return diagnostics_; }
+  const DiagnosticList& diagnostics() const { return diagnostics_; }
 
   // The scanners that nextToken dispatches to. Each gets the location of the token's first byte
   // and returns the finished token; the string and char scanners also get the length of a c8,
@@ -237,7 +237,7 @@ class Lexer {
   uint32_t column_ = 1;
   std::string filename_;  // kept, never read
   TokenList tokens_;
-  ChunkedList<Diagnostic> diagnostics_;
+  DiagnosticList diagnostics_;
   std::string scratch_;  // the value of the literal being scanned (full level)
 };
 

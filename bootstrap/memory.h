@@ -77,6 +77,17 @@ class GrowArray {
       reserve(capacity_ < 16 ? 16 : capacity_ * 2);
     data_[size_++] = v;
   }
+  // The room cut to n elements, at least size(): a large buffer gives back its pages at once.
+  void shrinkTo(size_t n) {
+    if (n < size_) n = size_;
+    if (n >= capacity_ || data_ == nullptr) return;
+    if (n == 0) {
+      clear();
+      return;
+    }
+    data_ = static_cast<T*>(resizeBuffer(data_, capacity_ * sizeof(T), n * sizeof(T)));
+    capacity_ = n;
+  }
   // After a reserve that made room for it.
   void appendUnchecked(const T& v) { data_[size_++] = v; }
   // For writers that filled the room past size() through data(): n at most capacity().

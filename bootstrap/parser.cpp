@@ -218,7 +218,8 @@ ParseResult parseTokens(const Tokens& tokens, std::string_view filename) {
   std::shared_ptr<Module> module = newModule(filename, {});
   Parser parser(tokens, filename, *module);
   parser.parseModule();
-  return ParseResult{std::move(module), parser.diagnostics.takeVector()};
+  parser.diagnostics.shrink_to_fit();
+  return ParseResult{std::move(module), std::move(parser.diagnostics)};
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 // reporting, recovery, the declaration dispatch and the entry point.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -27,7 +29,7 @@ namespace jix::JIX_NS {
 
 struct ParseResult {
   std::shared_ptr<Module> module;
-  std::vector<Diagnostic> diagnostics;
+  DiagnosticList diagnostics;
 };
 
 // The entry point: parses a token list (ending in tkEof, as the lexer delivers it) into a module
@@ -227,7 +229,7 @@ class Parser {
   const TokenList& tokens;
   std::string filename;
   int64_t pos = 0;
-  ChunkedList<Diagnostic> diagnostics;
+  DiagnosticList diagnostics;
   bool allowStructLit = true;
 
   Module& module;    // the module being built
@@ -238,34 +240,51 @@ class Parser {
   Name text(const Token& token) const { return token.text; }
 
   // Scratch space for building lists without a heap allocation per list: a ListBuilder marks the
-  // end of the scratch vector of its element type, collects elements after the mark, and copies
-  // them into the arena when finished. Nested builders of one type stack up on the same vector.
+  // end of the scratch array of its element type, collects elements after the mark, and copies
+  // them into the arena when finished. Nested builders of one type stack up on the same array.
   template <class T>
   class ListBuilder {
    public:
     explicit ListBuilder(Parser& p) : p_(p), buf_(p.scratch<T>()), mark_(buf_.size()) {}
     ListBuilder(const ListBuilder&) = delete;
     ListBuilder& operator=(const ListBuilder&) = delete;
-    ~ListBuilder() { buf_.resize(mark_); }
+    ~ListBuilder() {
+      if (buf_.size() > mark_) buf_.setSize(mark_);
+    }
     void push(const T& item) { buf_.push_back(item); }
     size_t size() const { return buf_.size() - mark_; }
     // Valid until the next push on any builder of the same element type.
     T& back() { return buf_.back(); }
     List<T> finish() {
-      List<T> list = p_.arena.copyList(std::span<const T>(buf_.data() + mark_, buf_.size() - mark_));
-      buf_.resize(mark_);
-      return list;
+      const size_t n = buf_.size() - mark_;
+      if (n * sizeof(T) < kLargeBytes) {
+        List<T> list = p_.arena.copyList(std::span<const T>(buf_.data() + mark_, n));
+        buf_.setSize(mark_);
+        return list;
+      }
+      // A long list is copied from its end down, a megabyte at a time, and the scratch gives back
+      // each piece's pages once it is copied: the list is held about once, not twice.
+      T* data = static_cast<T*>(p_.arena.allocate(n * sizeof(T), alignof(T)));
+      constexpr size_t kPiece = kLargeBytes / sizeof(T);
+      for (size_t end = buf_.size(); end > mark_;) {
+        const size_t start = end - std::min(kPiece, end - mark_);
+        std::memcpy(static_cast<void*>(data + (start - mark_)), buf_.data() + start, (end - start) * sizeof(T));
+        buf_.setSize(start);
+        buf_.shrinkTo(start);
+        end = start;
+      }
+      return List<T>(data, static_cast<uint32_t>(n));
     }
 
    private:
     Parser& p_;
-    std::vector<T>& buf_;
+    GrowArray<T>& buf_;
     size_t mark_;
   };
 
   template <class T>
-  std::vector<T>& scratch() {
-    return std::get<std::vector<T>>(scratch_);
+  GrowArray<T>& scratch() {
+    return std::get<GrowArray<T>>(scratch_);
   }
 
   // Nesting guard at every recursive entry point. Beyond kMaxDepth levels the parser reports
@@ -299,11 +318,10 @@ class Parser {
   };
   ExpectMessage expectMessages_[64];
 
-  std::tuple<std::vector<Expr*>, std::vector<Stmt*>, std::vector<TypeExpr*>, std::vector<Pattern*>,
-             std::vector<Decl*>, std::vector<Name>, std::vector<Param>, std::vector<TypeParam>,
-             std::vector<StructField>, std::vector<UnionField>, std::vector<EnumVariant>,
-             std::vector<NameTypePair>, std::vector<FieldInit>, std::vector<FieldPattern>,
-             std::vector<MatchArm>, std::vector<ElseIf>>
+  std::tuple<GrowArray<Expr*>, GrowArray<Stmt*>, GrowArray<TypeExpr*>, GrowArray<Pattern*>, GrowArray<Decl*>,
+             GrowArray<Name>, GrowArray<Param>, GrowArray<TypeParam>, GrowArray<StructField>,
+             GrowArray<UnionField>, GrowArray<EnumVariant>, GrowArray<NameTypePair>, GrowArray<FieldInit>,
+             GrowArray<FieldPattern>, GrowArray<MatchArm>, GrowArray<ElseIf>>
       scratch_;
   void matchTypeArgRun(int64_t at) const;
   // The indices of the '<' tokens that open type arguments, in order, for the runs of tokens

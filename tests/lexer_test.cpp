@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "test_support.h"
@@ -179,7 +180,7 @@ LEVEL_TEST(Lexer, EverySpellingLexesAsItsOwnKind) {
 // The diagnostic record is small, and its text reads like a string wherever a caller uses one:
 // built from a std::string or a literal, compared, searched, converted and printed.
 LEVEL_TEST(Lexer, DiagnosticTextReadsLikeAString) {
-  static_assert(sizeof(Diagnostic) == 20);
+  static_assert(sizeof(Diagnostic) == 16);
   std::string built = "undeclared identifier '";
   built += "x'";
   Diagnostic d{sevError, SourceLocation{1, 2, 1}, built};
@@ -203,6 +204,77 @@ LEVEL_TEST(Lexer, DiagnosticTextReadsLikeAString) {
   EXPECT_EQ(grown, "expected ')' (got newline)");
   EXPECT_TRUE(Diagnostic{}.message.empty());
   EXPECT_EQ(std::string(Diagnostic{}.message.c_str()), "");
+}
+
+// The lexer's and the parser's diagnostic list reads like the vector callers used to get: indexed,
+// iterated, compared either way round with a vector, converted to one, copied apart and moved.
+LEVEL_TEST(Lexer, DiagnosticListReadsLikeAVector) {
+  const std::vector<Diagnostic> plain = {{sevError, {1, 1, 0}, "a"}, {sevError, {2, 3, 9}, "b"}};
+  DiagnosticList list = plain;
+  EXPECT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].loc, (SourceLocation{2, 3, 9}));
+  EXPECT_EQ(list.back().message, "b");
+  EXPECT_TRUE(list == plain);
+  EXPECT_TRUE(plain == list);
+  EXPECT_EQ(list, (DiagnosticList{plain[0], plain[1]}));
+  EXPECT_NE(list, (DiagnosticList{plain[1], plain[0]}));
+  EXPECT_NE(list, DiagnosticList{plain[0]});
+  EXPECT_EQ(std::vector<Diagnostic>(list), plain);
+  EXPECT_EQ(std::vector<Diagnostic>(list.rbegin(), list.rend()), (std::vector<Diagnostic>{plain[1], plain[0]}));
+  EXPECT_THROW(list.at(2), std::out_of_range);
+
+  DiagnosticList copy = list;
+  copy.push_back(plain[0]);
+  copy[0].message = "changed";
+  EXPECT_EQ(list, plain);
+  std::vector<Diagnostic> assigned;
+  assigned = std::move(copy);
+  EXPECT_EQ(assigned.size(), 3u);
+  EXPECT_EQ(assigned[0].message, "changed");
+  copy = std::move(list);
+  EXPECT_EQ(copy, plain);
+  copy.clear();
+  EXPECT_TRUE(copy.empty());
+  EXPECT_EQ(copy, std::vector<Diagnostic>{});
+}
+
+// Texts made on several threads at once, each thread making some texts of its own and all of
+// them the same shared ones, over and over: equal texts get one entry wherever they are made,
+// and every text reads back as made, on every thread.
+LEVEL_TEST(Lexer, DiagnosticTextsAgreeAcrossThreads) {
+  constexpr int kThreads = 4;
+  constexpr int kTexts = 300;
+  std::vector<std::vector<DiagnosticText>> made(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &made] {
+      for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < kTexts; ++i) {
+          const std::string text = i % 2 == 0 ? "shared text " + std::to_string(i)
+                                              : "thread " + std::to_string(t) + " text " + std::to_string(i);
+          DiagnosticText d(text);
+          if (round == 0) made[t].push_back(d);
+          if (d != made[t][i] || d.view() != text) {
+            made[t].clear();
+            return;
+          }
+        }
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int t = 0; t < kThreads; ++t) {
+    ASSERT_EQ(made[t].size(), size_t{kTexts}) << "thread " << t << " read a text other than it made";
+    for (int i = 0; i < kTexts; ++i) {
+      if (i % 2 == 0) {
+        EXPECT_EQ(made[t][i], made[0][i]);
+        EXPECT_EQ(made[t][i], "shared text " + std::to_string(i));
+      } else {
+        EXPECT_EQ(made[t][i], "thread " + std::to_string(t) + " text " + std::to_string(i));
+        EXPECT_NE(made[t][i], made[(t + 1) % kThreads][i]);
+      }
+    }
+  }
 }
 
 // The lexer's lookup on padded text agrees with the plain one for every word and for words that

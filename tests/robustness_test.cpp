@@ -109,5 +109,64 @@ LEVEL_TEST(Robustness, DeepNestingOfEveryKind) {
   }
 }
 
+// Lists and floods of diagnostics past a megabyte, where the list scratch is copied out in pieces
+// and the diagnostic list grows by remapping: every element arrives, in order.
+LEVEL_TEST(Robustness, LongListsAndFloodsKeepEveryElement) {
+  constexpr int kFields = 40000;  // 40-byte fields
+  std::string fields = "struct S {\n";
+  for (int i = 0; i < kFields; ++i) fields += "  f" + std::to_string(i) + ": int\n";
+  ParsedSource s = parseSource(fields + "}\n");
+  ASSERT_EQ(s.diagnostics, std::vector<std::string>{});
+  const List<StructField>& got = s.module().items[0]->declStructFields();
+  ASSERT_EQ(got.size(), size_t{kFields});
+  for (int i = 0; i < kFields; ++i) ASSERT_EQ(got[i].name, "f" + std::to_string(i));
+
+  // 8-byte arguments of a call that is itself the second argument of one (its list starts above
+  // another of the same type), each third one a call of its own whose list finishes inside.
+  constexpr int kArgs = 200000;
+  std::string call = "const c = g(first, k(";
+  for (int i = 0; i < kArgs; ++i) call += i % 3 == 1 ? "h(a" + std::to_string(i) + "), " : "a" + std::to_string(i) + ", ";
+  ParsedSource c = parseSource(call + "))\n");
+  ASSERT_EQ(c.diagnostics, std::vector<std::string>{});
+  const List<Expr*>& outer = c.module().items[0]->declConstValue()->exprCallArgs();
+  ASSERT_EQ(outer.size(), 2u);
+  EXPECT_EQ(outer[0]->exprIdent(), "first");
+  const List<Expr*>& args = outer[1]->exprCallArgs();
+  ASSERT_EQ(args.size(), size_t{kArgs});
+  for (int i = 0; i < kArgs; ++i) {
+    const Expr* arg = i % 3 == 1 ? args[i]->exprCallArgs()[0] : args[i];
+    ASSERT_EQ(arg->exprIdent(), "a" + std::to_string(i));
+  }
+
+  // One lexical diagnostic per byte, and three parse diagnostics per attribute mark.
+  constexpr size_t kBytes = 100000;
+  LexResult lex = tokenize(std::string(kBytes, '$'), "test.jix");
+  const Diagnostic first = tokenize("$", "test.jix").diagnostics.at(0);
+  ASSERT_EQ(lex.diagnostics.size(), kBytes);
+  for (size_t i = 0; i < kBytes; ++i) {
+    ASSERT_EQ(lex.diagnostics[i], (Diagnostic{sevError, {1, static_cast<uint32_t>(i + 1), static_cast<uint32_t>(i)}, first.message}));
+  }
+  const std::vector<Diagnostic> few = parse(tokenize("@@@", "test.jix").tokens, "test.jix").diagnostics;
+  const DiagnosticList many = parse(tokenize(std::string(kBytes, '@'), "test.jix").tokens, "test.jix").diagnostics;
+  ASSERT_EQ(few.size(), 10u);
+  ASSERT_EQ(many.size(), 3 * kBytes + 1);
+  for (size_t i = 0; i < many.size(); ++i) {
+    // Each mark but the last gets the first mark's three texts, one column on each time; the
+    // last mark's three and the unreadable declaration's close the list as they close few's.
+    Diagnostic want;
+    if (i + 4 < many.size()) {
+      want = few[i % 3];
+      want.loc = {1, static_cast<uint32_t>(i / 3 + 2), static_cast<uint32_t>(i / 3 + 1)};
+    } else {
+      want = few[i + few.size() - many.size()];
+      if (want.loc.offset != 0) {
+        want.loc.offset += kBytes - 3;
+        want.loc.column += kBytes - 3;
+      }
+    }
+    ASSERT_EQ(many[i], want) << i;
+  }
+}
+
 }  // namespace
 }  // namespace jix::JIX_NS::testing

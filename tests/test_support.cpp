@@ -17,7 +17,7 @@ std::vector<std::string> formatAll(const Diagnostics& diagnostics) {
 }  // namespace
 
 std::vector<std::string> formatDiagnostics(const std::vector<Diagnostic>& diagnostics) { return formatAll(diagnostics); }
-std::vector<std::string> formatDiagnostics(const ChunkedList<Diagnostic>& diagnostics) { return formatAll(diagnostics); }
+std::vector<std::string> formatDiagnostics(const DiagnosticList& diagnostics) { return formatAll(diagnostics); }
 
 namespace {
 

@@ -27,7 +27,7 @@ namespace jix::JIX_NS::testing {
 
 // "line:column: message", one diagnostic per entry, for compact expectations.
 std::vector<std::string> formatDiagnostics(const std::vector<Diagnostic>& diagnostics);
-std::vector<std::string> formatDiagnostics(const ChunkedList<Diagnostic>& diagnostics);
+std::vector<std::string> formatDiagnostics(const DiagnosticList& diagnostics);
 
 // Compact one-line dumps of trees, for expectations written beside their inputs:
 //   expressions  42  x  self  a::b  (+ a b)  (= a b)  (u- x)  (p++ x)  (? c a b)  (.. a b)  (..= a b)
