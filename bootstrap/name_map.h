@@ -13,6 +13,54 @@
 
 namespace jix {
 
+// The hash of a name, fed in pieces: eight bytes at a time, then a final mix (with the length) so
+// that the low bits (a table's probe start) depend on every byte. A name made of parts hashes as
+// their concatenation would, so a prefix shared by many names is hashed once for all of them.
+class NameHasher {
+ public:
+  NameHasher& add(std::string_view part) {
+    const char* p = part.data();
+    size_t n = part.size();
+    length_ += n;
+    while (n > 0 && pendingBytes_ != 0) {
+      take(static_cast<unsigned char>(*p++));
+      --n;
+    }
+    for (; n >= 8; p += 8, n -= 8) {
+      uint64_t w = 0;
+      for (int i = 7; i >= 0; --i) w = (w << 8) | static_cast<unsigned char>(p[i]);
+      chunk(w);
+    }
+    while (n-- > 0) take(static_cast<unsigned char>(*p++));
+    return *this;
+  }
+  size_t finish() const {
+    uint64_t h = ((h_ ^ pending_) * 0x94D049BB133111EBull) ^ length_;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    return h == 0 ? 1 : static_cast<size_t>(h);
+  }
+
+ private:
+  void chunk(uint64_t w) {
+    h_ = (h_ ^ w) * 0xBF58476D1CE4E5B9ull;
+    h_ ^= h_ >> 31;
+  }
+  void take(unsigned char c) {
+    pending_ |= static_cast<uint64_t>(c) << (8 * pendingBytes_);
+    if (++pendingBytes_ == 8) {
+      chunk(pending_);
+      pending_ = 0;
+      pendingBytes_ = 0;
+    }
+  }
+  uint64_t h_ = 0x9E3779B97F4A7C15ull;
+  uint64_t pending_ = 0;
+  unsigned pendingBytes_ = 0;
+  uint64_t length_ = 0;
+};
+
 template <class V>
 class NameMap {
  public:
@@ -42,28 +90,7 @@ class NameMap {
   bool empty() const { return size_ == 0; }
 
   // The hash under which a key is stored; lookups of one key in several tables compute it once.
-  // Names are short: eight bytes at a time, then a final mix so the low bits (the probe start)
-  // depend on every byte.
-  static size_t hashOf(std::string_view key) {
-    const char* p = key.data();
-    size_t n = key.size();
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-    while (n >= 8) {
-      uint64_t w;
-      std::memcpy(&w, p, 8);
-      h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
-      h ^= h >> 31;
-      p += 8;
-      n -= 8;
-    }
-    uint64_t w = 0;
-    for (size_t i = 0; i < n; ++i) w |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-    h = (h ^ w) * 0x94D049BB133111EBull;
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 32;
-    return h == 0 ? 1 : static_cast<size_t>(h);
-  }
+  static size_t hashOf(std::string_view key) { return NameHasher().add(key).finish(); }
 
   V* find(std::string_view key) { return size_ == 0 ? nullptr : find(key, hashOf(key)); }
   // As find, with the key's hashOf.
@@ -73,6 +100,17 @@ class NameMap {
       Slot& s = slots_[i];
       if (s.hash == 0) return nullptr;
       if (s.hash == h && s.key == key) return &s.value;
+    }
+  }
+  // The value of the first key with hash h that `same` accepts, or null: for keys that are not
+  // held as one piece.
+  template <class Same>
+  V* findBy(size_t h, Same&& same) {
+    if (size_ == 0) return nullptr;
+    for (size_t i = h & mask(); ; i = (i + 1) & mask()) {
+      Slot& s = slots_[i];
+      if (s.hash == 0) return nullptr;
+      if (s.hash == h && same(s.key)) return &s.value;
     }
   }
   const V* find(std::string_view key) const { return const_cast<NameMap*>(this)->find(key); }
