@@ -102,15 +102,15 @@ class NameMap {
       if (s.hash == h && s.key == key) return &s.value;
     }
   }
-  // The value of the first key with hash h that `same` accepts, or null: for keys that are not
-  // held as one piece.
+  // The value of the first entry with hash h that `same(key, value)` accepts, or null: for keys
+  // that are not held as one piece.
   template <class Same>
   V* findBy(size_t h, Same&& same) {
     if (size_ == 0) return nullptr;
     for (size_t i = h & mask(); ; i = (i + 1) & mask()) {
       Slot& s = slots_[i];
       if (s.hash == 0) return nullptr;
-      if (s.hash == h && same(s.key)) return &s.value;
+      if (s.hash == h && same(s.key, s.value)) return &s.value;
     }
   }
   const V* find(std::string_view key) const { return const_cast<NameMap*>(this)->find(key); }
@@ -123,6 +123,13 @@ class NameMap {
     reserveFor(size_ + 1);
     insertNew(hashOf(key), key, std::move(value));
     return true;
+  }
+
+  // Stores the value under hash h, which the caller has computed and checked is not yet taken;
+  // `key` is kept only for the caller's comparisons.
+  V& insertHashed(size_t h, std::string_view key, V value) {
+    reserveFor(size_ + 1);
+    return insertNew(h, key, std::move(value));
   }
 
   // The value under the key, made default when absent.

@@ -122,11 +122,10 @@ class DeclarationPass {
       }
       return type;
     };
-    Symbol* const* taken = ctx_.globalScope->symbols.find(name);
-    if (taken == nullptr) {
+    Symbol* found = findHere(*ctx_.globalScope, name);
+    if (found == nullptr) {
       define(*ctx_.globalScope, newSymbol(symFunction, name, functionType(), d, d->isPub));
     } else {
-      Symbol* found = *taken;
       bool hasBody = d->declFuncBody() != nullptr;
       if (found->kind == symFunction) {
         bool foundIsBodyless =
@@ -203,10 +202,13 @@ class DeclarationPass {
   void enterEnum(Decl* d) {
     Name name = d->declEnumName();
     enterNamedType(d, name);
-    std::string_view tagName = concatText(arena_, name, "_Tag");
+    if (d->declEnumVariants().empty()) return;
+    // Each variant is the constant Name_Variant of the tag type; the enum's name may be long, so
+    // it is stored and hashed once for all of them.
+    const Type* tagType = namedTypeOf(ctx_, concatText(arena_, name, "_Tag"));
+    JoinedHead head = joinedHead(*ctx_.globalScope, name);
     for (const EnumVariant& v : d->declEnumVariants()) {
-      std::string_view constName = concatText(arena_, name, "_", v.name);
-      define(*ctx_.globalScope, newSymbol(symConst, constName, namedTypeOf(ctx_, tagName), d, d->isPub));
+      define(*ctx_.globalScope, head, v.name, newSymbol(symConst, v.name, tagType, d, d->isPub));
     }
   }
 
@@ -233,7 +235,8 @@ class DeclarationPass {
 
   void enterExtend(Decl* d) {
     Name receiver = d->declImplTypeName();
-    ctx_.methods[receiver];
+    MethodList& methods = ctx_.methods[receiver];
+    JoinedHead head = joinedHead(*ctx_.globalScope, receiver);
     const List<TypeParam>& blockParams = d->declImplTypeParams();
     NamedTypeBindings bindings(ctx_);
     bindTypeParams(bindings, blockParams);
@@ -245,9 +248,8 @@ class DeclarationPass {
       if (!blockParams.empty()) m->declFuncTypeParams() = blockParams;
       const Type* type = functionTypeOf(ctx_, m->declFuncParams(), m->declFuncReturnType(), &paramTypes);
       MethodInfo info{m->declFuncName(), m, copyTypes(paramTypes), returnTypeOf(type)};
-      ctx_.methods[receiver].append(info);
-      std::string_view symName = concatText(arena_, receiver, "_", m->declFuncName());
-      define(*ctx_.globalScope, newSymbol(symFunction, symName, type, m, true));
+      methods.append(info);
+      define(*ctx_.globalScope, head, m->declFuncName(), newSymbol(symFunction, m->declFuncName(), type, m, true));
     }
   }
 

@@ -59,6 +59,43 @@ TEST(SemaDecls, Duplicates) {
   });
 }
 
+// Variant constants and extend methods are named Head_member; one text may be split at different
+// underscores by different declarations, and the first declaration of the text keeps it.
+TEST(SemaDecls, JoinedNamesAreOneTextHoweverSplit) {
+  struct Case {
+    const char* source;
+    const char* name;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"enum A_B { C }\nenum A { B_C }\n", "A_B_C", "symConst A_B_Tag dkEnum"},
+      {"enum A { B_C }\nenum A_B { C }\n", "A_B_C", "symConst A_Tag dkEnum"},
+      {"enum A_B_C { D }\nenum A { B_C_D }\n", "A_B_C_D", "symConst A_B_C_Tag dkEnum"},
+      {"enum A { B_C_D }\nenum A_B_C { D }\n", "A_B_C_D", "symConst A_Tag dkEnum"},
+      {"enum A_ { B }\nenum A { _B }\n", "A__B", "symConst A__Tag dkEnum"},
+      {"enum A { _B }\nenum A_ { B }\n", "A__B", "symConst A_Tag dkEnum"},
+      {"enum A { B_C }\nextend A_B { func C(self: int) -> int { return 1 } }\n", "A_B_C", "symConst A_Tag dkEnum"},
+      {"extend A_B { func C(self: int) -> int { return 1 } }\nenum A { B_C }\n", "A_B_C",
+       "symFunction func(int) -> int dkFunc pub"},
+      // Near misses stay apart.
+      {"enum A_B { C }\nenum A { BC }\n", "A_BC", "symConst A_Tag dkEnum"},
+      {"enum A_B { C }\nenum A { BC }\n", "A_B_C", "symConst A_B_Tag dkEnum"},
+      {"enum AB { C }\nenum A { B_C }\n", "A_B_C", "symConst A_Tag dkEnum"},
+      {"enum A_B { C }\nenum A { B_D }\n", "A_B_D", "symConst A_Tag dkEnum"},
+      {"enum A_B { C }\nenum A { B_C }\n", "A_B", "symType A_B dkEnum"},
+      // Duplicate declarations of one enum share its variants' names.
+      {"enum E { V }\nenum E { V, W }\n", "E_W", "symConst E_Tag dkEnum"},
+  };
+  for (const Case& c : cases) {
+    auto a = analyse(c.source);
+    EXPECT_EQ(describeSymbol(a->global(c.name)), c.expected) << c.source << c.name;
+  }
+  expectDiagnostics({
+      {"enum A { B_C }\nenum A_B { C }\nconst A_B_C = 1\n", {"3:1: duplicate symbol 'A_B_C'"}},
+      {"enum A_B { C }\nenum A { B_C }\nfunc A_B_C() {}\n", {"3:1: duplicate symbol 'A_B_C'"}},
+  });
+}
+
 TEST(SemaDecls, WhatEachDeclarationEnters) {
   auto a = analyse(
       "pub func f(a: int, b: String) -> bool { return true }\n"
