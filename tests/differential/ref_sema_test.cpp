@@ -439,6 +439,61 @@ TEST(RefOwnership, MovesBorrowsAndSharedWrites) {
   EXPECT_EQ(dumpLines(a.writeBacks, "index"), (std::vector<std::string>{"index @3:4 bounds-checked"}));
 }
 
+TEST(RefOwnership, BorrowConflictsAreCappedAtTheArgumentCount) {
+  // Pairs in order of a, then b; a call gives at most as many conflicts as it has arguments.
+  const std::string prelude =
+      "func Three(a: &mut int, b: &mut int, c: &mut int) {}\n"
+      "func Four(a: &mut int, b: &mut int, c: &mut int, d: &mut int) {}\n"
+      "func Five(a: &mut int, b: &mut int, c: &mut int, d: &mut int, e: &mut int) {}\n"
+      "@[Checked]\nfunc main() {\n  var x: int = 1;\n  var y: int = 1;\n";
+  auto conflict = [](int col, int a, int b, const std::string& name) {
+    return "8:" + std::to_string(col) + ": mutable borrow conflict: arguments " + std::to_string(a) + " and " +
+           std::to_string(b) + " both borrow '&mut " + name + "'";
+  };
+  expectPrograms({
+      {prelude + "  Three(&x, &x, &x);\n}\n", {conflict(8, 1, 2, "x"), conflict(8, 1, 3, "x"), conflict(8, 2, 3, "x")}},
+      {prelude + "  Four(&x, &x, &x, &x);\n}\n",
+       {conflict(7, 1, 2, "x"), conflict(7, 1, 3, "x"), conflict(7, 1, 4, "x"), conflict(7, 2, 3, "x")}},
+      {prelude + "  Five(&x, &x, &x, &x, &x);\n}\n",
+       {conflict(7, 1, 2, "x"), conflict(7, 1, 3, "x"), conflict(7, 1, 4, "x"), conflict(7, 1, 5, "x"),
+        conflict(7, 2, 3, "x")}},
+      // fewer conflicts than arguments: all of them
+      {prelude + "  Four(&x, &y, &x, &y);\n}\n", {conflict(7, 1, 3, "x"), conflict(7, 2, 4, "y")}},
+  });
+}
+
+TEST(RefOwnership, SecondCheckOfADereferencedTargetChecksNoAssignmentAgain) {
+  const std::string prelude = "@[Checked]\nfunc main() {\n  var q: int = 1;\n  var p: &int = &q;\n";
+  const std::string shared =
+      ": cannot assign through shared reference '&T' in checked function \u2014 use '&mut T' instead";
+  const std::string deref = ": dereference requires pointer operand";
+  expectPrograms({
+      // the inner assignment's operand p is checked again once, by the inner assignment itself
+      {prelude + "  *(*p = 2) = 3;\n}\n", {"5:5" + shared, "5:3" + deref}},
+      // one level more: the middle target is checked twice (its message twice), the inner one's
+      // shared write is found once
+      {prelude + "  *(*(*p = 2) = 3) = 4;\n}\n", {"5:7" + shared, "5:5" + deref, "5:3" + deref, "5:5" + deref}},
+  });
+}
+
+// ---- limits ----------------------------------------------------------------------------------------
+
+TEST(RefLimits, MessagesLongerThan4096BytesAreCut) {
+  // "undeclared identifier '" is 23 bytes: a name of 4072 bytes makes a message of exactly 4096.
+  auto undeclared = [](size_t nameLength) {
+    std::string name(nameLength, 'n');
+    return analyseText("func main() {\n  " + name + ";\n}\n").diagnostics;
+  };
+  const std::string head = "2:3: undeclared identifier '";
+  EXPECT_EQ(undeclared(4072), (std::vector<std::string>{head + std::string(4072, 'n') + "'"}));
+  EXPECT_EQ(undeclared(4073), (std::vector<std::string>{head + std::string(4073, 'n') + "..."}));
+  EXPECT_EQ(undeclared(9000), (std::vector<std::string>{head + std::string(4073, 'n') + "..."}));
+  // a string constant as the message of a failed assertion
+  std::string text(5000, 's');
+  EXPECT_EQ(analyseText("const M = \"" + text + "\";\nfunc main() {\n  static_assert false, M;\n}\n").diagnostics,
+            (std::vector<std::string>{"3:3: " + std::string(4096, 's') + "..."}));
+}
+
 // ---- statements and bodies -------------------------------------------------------------------------
 
 TEST(RefStmt, StatementRules) {
