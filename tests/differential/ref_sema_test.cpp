@@ -7,6 +7,7 @@
 
 #include "lexer.h"
 #include "parser.h"
+#include "program_gen.h"
 #include "ref_internal.h"
 #include "ref_sema.h"
 #include "writeback_dump.h"
@@ -202,6 +203,57 @@ TEST(RefEval, NestingBoundCutsDeepConstantChains) {
   };
   EXPECT_EQ(foldedValue(chain(256)), "integer literal \"1\"");
   EXPECT_EQ(foldedValue(chain(257)), "unfolded");
+}
+
+TEST(RefEval, StepBudgetAllowsAMillionStepsAndNotOneMore) {
+  using differential::stepsExpr;
+  const std::string helper = std::string(differential::stepsHelperDecl()) + "\n";
+  auto folded = [](int64_t v) { return "integer literal \"" + std::to_string(v) + "\""; };
+  differential::StepsExpr fits = stepsExpr(1000000), small = stepsExpr(37);
+  struct Row {
+    std::string program;
+    std::string folded;
+  };
+  std::vector<Row> rows = {
+      {helper + "const C = " + small.text + ";", folded(small.value)},
+      {helper + "const C = " + fits.text + ";", folded(fits.value)},
+      {helper + "const C = " + stepsExpr(1000001).text + ";", "unfolded"},
+      // a folded constant costs two steps where it is read, an unfolded one its whole expression
+      {helper + "const BIG = " + stepsExpr(600000).text + ";\nconst C = BIG + " + stepsExpr(999997).text + ";",
+       folded(stepsExpr(600000).value + stepsExpr(999997).value)},
+      {helper + "const C = BIG + " + stepsExpr(999997).text + ";\nconst BIG = " + stepsExpr(600000).text + ";", "unfolded"},
+      // cut by the budget inside its last call; the same call alone afterwards has its value
+      {helper + "const A = " + stepsExpr(1000000 - differential::stepsOfHelperCall(9) - 1 + 100).text +
+           " + stepsT(9);\nconst C = stepsT(9);",
+       folded(512)},
+  };
+  for (const Row& r : rows) EXPECT_EQ(foldedValue(r.program), r.folded) << r.program.substr(0, 200);
+  // The condition E == V + 1 costs E and two steps; pickFits(E - V) costs E and seven.
+  auto assertion = [&](uint64_t steps) {
+    differential::StepsExpr e = stepsExpr(steps);
+    return helper + "func main() {\n  static_assert " + e.text + " == " + std::to_string(e.value + 1) + ", \"fits\";\n}\n";
+  };
+  expectPrograms({{assertion(999998), {"3:3: fits"}}, {assertion(999999), {}}});
+  auto emit = [&](uint64_t steps) {
+    differential::StepsExpr e = stepsExpr(steps);
+    return helper + "const func pickFits(v: int) -> String { if v == 0 { return \"fits\"; } return \"off\"; }\n" +
+           "func main() {\n  #emit pickFits(" + e.text + " - " + std::to_string(e.value) + ");\n}\n";
+  };
+  EXPECT_EQ(dumpLines(analyseText(emit(999993)).writeBacks, "emit"), (std::vector<std::string>{"emit @4:3 \"fits\""}));
+  EXPECT_EQ(dumpLines(analyseText(emit(999994)).writeBacks, "emit"), (std::vector<std::string>{}));
+}
+
+TEST(RefEval, NestingBoundCountsCallsAndConstantReferences) {
+  // deep(n, k) nests n + 1 calls of deep and k + 1 of stepsT: 256 levels are allowed.
+  const std::string prelude = std::string(differential::stepsHelperDecl()) +
+                              "\nconst func deep(n: int, k: int) -> int { if n == 0 { return stepsT(k); } return deep(n - 1, k); }\n";
+  EXPECT_EQ(foldedValue(prelude + "const C = deep(251, 3);"), "integer literal \"8\"");
+  EXPECT_EQ(foldedValue(prelude + "const C = deep(252, 3);"), "unfolded");
+  // one constant more on the way: one level more
+  EXPECT_EQ(foldedValue(prelude + "const C = D;\nconst D = deep(250, 3);"), "integer literal \"8\"");
+  EXPECT_EQ(foldedValue(prelude + "const C = D;\nconst D = deep(251, 3);"), "unfolded");
+  // read after D was folded, the reference to D costs no call levels
+  EXPECT_EQ(foldedValue(prelude + "const D = deep(251, 3);\nconst C = D;"), "integer literal \"8\"");
 }
 
 TEST(RefEval, StaticAssertAndEmitUseTheEvaluator) {
