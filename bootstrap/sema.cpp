@@ -66,7 +66,8 @@ void CtEnv::bind(std::string_view name, CtValue value) { values_[name] = std::mo
 SemaContext::SemaContext(std::shared_ptr<Module> m)
     : module(std::move(m)),
       globalScope(newScope(nullptr)),
-      arena(std::make_unique<TypeArena>()),
+      arena(std::make_unique<AstArena>()),
+      types(std::make_unique<TypeArena>()),
       caches(std::make_unique<SemaCaches>()) {}
 SemaContext::SemaContext(SemaContext&&) noexcept = default;
 SemaContext& SemaContext::operator=(SemaContext&&) noexcept = default;
@@ -156,7 +157,7 @@ const Type* functionTypeOf(SemaContext& ctx, const List<Param>& params, const Ty
   types.reserve(params.size());
   for (const Param& p : params) types.push_back(resolveType(ctx, p.type));
   const Type* ret = returnType ? resolveType(ctx, returnType) : makeVoid();
-  return makeFunc(*ctx.arena, types, ret);
+  return makeFunc(*ctx.types, types, ret);
 }
 
 // ---- type resolution ------------------------------------------------------------------------
@@ -201,14 +202,14 @@ const Type* resolveInnermost(SemaContext& ctx, const TypeExpr* t) {
       return namedTypeOf(ctx, name);
     }
     case tekPath:
-      return makeNamed(*ctx.arena, joinPath(t->pathSegments(), "::"));
+      return makeNamed(*ctx.types, joinPath(t->pathSegments(), "::"));
     case tekDynRef:
-      return ctx.arena->make<Type>(Type{tyDynRef, t->dynInterface(), {}});
+      return ctx.types->internView(tyDynRef, t->dynInterface());
     case tekTuple: {
       std::vector<const Type*> elems;
       elems.reserve(t->tupleElements().size());
       for (const TypeExpr* el : t->tupleElements()) elems.push_back(resolveType(ctx, el));
-      return makeTuple(*ctx.arena, elems);
+      return makeTuple(*ctx.types, elems);
     }
     case tekSelf:
       return namedTypeOf(ctx, "self");
@@ -242,16 +243,16 @@ const Type* resolveType(SemaContext& ctx, const TypeExpr* t) {
     chain.pop_back();
     switch (form->kind) {
       case tekPointer:
-        result = makePointer(*ctx.arena, result);
+        result = makePointer(*ctx.types, result);
         break;
       case tekRef:
-        result = makeRef(*ctx.arena, result);
+        result = makeRef(*ctx.types, result);
         break;
       case tekMutRef:
-        result = makeMutRef(*ctx.arena, result);
+        result = makeMutRef(*ctx.types, result);
         break;
       case tekSlice:
-        result = makeSlice(*ctx.arena, result);
+        result = makeSlice(*ctx.types, result);
         break;
       case tekOwn:  // the type itself
       case tekNamed:

@@ -4,7 +4,8 @@
 //
 // The analyser exists at the full language level only. Every routine works on one SemaContext,
 // reports problems only by appending diagnostics to it (emitError), and never stops because of
-// one. Types, symbols and the names the analysis builds live in the context's arena; names taken
+// one. Types live in the context's type table, symbols and the names the analysis builds in its
+// arena; names taken
 // from the syntax tree stay views into the module's arena, which the context keeps alive. Nodes
 // the analysis adds to the tree (folded constants, inferred type arguments, rewritten
 // type-parameter lists) go into the module's own arena.
@@ -99,9 +100,11 @@ struct SemaContext {
   bool inChecked = false;          // the ownership rules are on
   MovedVars movedVars;
 
-  // Types, symbols and built names of this analysis. What a function body makes in it is
-  // dropped when the body's check ends.
-  std::unique_ptr<TypeArena> arena;
+  // Symbols and built names of this analysis. What a function body makes in it is dropped when
+  // the body's check ends.
+  std::unique_ptr<AstArena> arena;
+  // The types of this analysis, each structure made once; they live as long as the context.
+  std::unique_ptr<TypeArena> types;
   // Lookup indexes built on demand and scratch space of the checker (sema_internal.h).
   std::unique_ptr<SemaCaches> caches;
   // Nesting of checkExpr and checkStmt.

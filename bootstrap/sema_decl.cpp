@@ -253,7 +253,7 @@ class DeclarationPass {
   }
 
   SemaContext& ctx_;
-  TypeArena& arena_;
+  AstArena& arena_;
   std::vector<uint64_t> prefixHashes_;
   std::vector<const Type*> paramTypes_;
 };

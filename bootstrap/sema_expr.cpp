@@ -73,7 +73,7 @@ const Type* checkUnary(SemaContext& ctx, Expr* e, const Type* t) {
       }
       return elementOrUnknown(t);
     case tkAmp:
-      return makeMutRef(*ctx.arena, t);
+      return makeMutRef(*ctx.types, t);
     case tkPlusPlus:
     case tkMinusMinus:
       return t;
@@ -156,7 +156,7 @@ const Type* finishLink(SemaContext& ctx, Expr* e, const Type* first, Scope& scop
     case ekUnwrap:
       return makeInt();
     case ekAwait:
-      return makePointer(*ctx.arena, makeVoid());
+      return makePointer(*ctx.types, makeVoid());
     case ekCast:
       return resolveType(ctx, e->exprCastType());
     case ekIs:
@@ -202,11 +202,8 @@ const Type* checkLiteral(const Expr* e) {
       return makeChar32();
     case tkBoolLit:
       return makeBool();
-    case tkNull: {
-      static const Type* const unknownElem[] = {makeUnknown()};
-      static const Type nullPointer{tyPointer, {}, TypeList(unknownElem, 1)};
-      return &nullPointer;
-    }
+    case tkNull:
+      return makeNullPointer();
     default:
       return makeUnknown();
   }
@@ -235,13 +232,13 @@ const Type* checkStructInit(SemaContext& ctx, Expr* e) {
 
 const Type* checkSliceLiteral(SemaContext& ctx, Expr* e, Scope& scope) {
   const List<Expr*>& elems = e->exprSliceElements();
-  if (elems.empty()) return makeSlice(*ctx.arena, makeUnknown());
+  if (elems.empty()) return makeSlice(*ctx.types, makeUnknown());
   const Type* first = checkExpr(ctx, elems[0], scope);
   for (size_t i = 1; i < elems.size(); ++i) {
     const Type* t = checkExpr(ctx, elems[i], scope);
     if (!typeEquals(t, first)) emitError(ctx, e->loc, "slice elements must have same type");
   }
-  return makeSlice(*ctx.arena, first);
+  return makeSlice(*ctx.types, first);
 }
 
 const Type* checkSpawn(SemaContext& ctx, Expr* e, Scope& scope) {
@@ -263,7 +260,7 @@ const Type* checkSpawn(SemaContext& ctx, Expr* e, Scope& scope) {
       e->exprSpawnAsync() = true;
     }
   }
-  return makePointer(*ctx.arena, makeVoid());
+  return makePointer(*ctx.types, makeVoid());
 }
 
 const Type* checkMatch(SemaContext& ctx, Expr* e, Scope& scope) {
@@ -314,7 +311,7 @@ const Type* checkLeaf(SemaContext& ctx, Expr* e, Scope& scope) {
       const Type* lo = checkExpr(ctx, e->exprRangeLo(), scope);
       const Type* hi = checkExpr(ctx, e->exprRangeHi(), scope);
       if (!typeEquals(lo, hi)) emitError(ctx, e->loc, "range bounds must have same type");
-      return makeRange(*ctx.arena, lo);
+      return makeRange(*ctx.types, lo);
     }
     case ekCall: {
       // Calls arrive here without a first-checked child: no callee, explicit type arguments, or
@@ -335,7 +332,7 @@ const Type* checkLeaf(SemaContext& ctx, Expr* e, Scope& scope) {
       return checkSliceLiteral(ctx, e, scope);
     case ekTuple: {
       std::vector<const Type*> types = checkExprList(ctx, e->exprTupleElements(), scope);
-      return makeTuple(*ctx.arena, types);
+      return makeTuple(*ctx.types, types);
     }
     case ekSpawn:
       return checkSpawn(ctx, e, scope);
@@ -554,8 +551,15 @@ const Type* checkFieldAccess(SemaContext& ctx, Expr* field, const Type* objType)
         return makeUnknown();
       }
       case dkEnum:
-        if (f == "tag") return namedTypeOf(ctx, concatText(*ctx.arena, name, "_Tag"));
-        if (f == "data") return namedTypeOf(ctx, concatText(*ctx.arena, name, "_Data"));
+        if (f == "tag" || f == "data") {
+          // Made once per enum: the name can be as long as the input, the accesses as many.
+          auto [it, made] = ctx.caches->enumPartTypes.try_emplace(d);
+          if (made) {
+            it->second.first = namedTypeOf(ctx, concatText(ctx.caches->texts, name, "_Tag"));
+            it->second.second = namedTypeOf(ctx, concatText(ctx.caches->texts, name, "_Data"));
+          }
+          return f == "tag" ? it->second.first : it->second.second;
+        }
         emitError(ctx, field->loc, message("enum '", name, "' has no field '", f, "'"));
         return makeUnknown();
       default:

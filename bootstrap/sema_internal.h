@@ -25,6 +25,8 @@ struct SemaCaches {
   std::unordered_map<const Decl*, NameMap<Decl*>> interfaceMethods;
   // Struct symbols of the global scope by the rolling hash of their names (methods by name).
   std::unordered_multimap<uint64_t, std::string_view> structNames;
+  // The types of an enum's `.tag` and `.data`.
+  std::unordered_map<const Decl*, std::pair<const Type*, const Type*>> enumPartTypes;
   // Scratch stack of the iterative walks over left-deep chains.
   std::vector<Expr*> spine;
   // Scratch stack of resolveType's walk down chains of pointer, reference, own and slice forms.
@@ -90,12 +92,11 @@ class NamedTypeBindings {
   std::vector<Saved> saved_;
 };
 
-// Types whose names are views of text that outlives the analysis (the tree or ctx.arena).
-inline const Type* namedTypeOf(SemaContext& ctx, std::string_view name) {
-  return ctx.arena->make<Type>(Type{tyNamed, name, {}});
-}
+// Types whose names are views of text that outlives the analysis (the tree, or texts made before
+// the first body is checked or in caches->texts).
+inline const Type* namedTypeOf(SemaContext& ctx, std::string_view name) { return ctx.types->internView(tyNamed, name); }
 inline const Type* typeParamOf(SemaContext& ctx, std::string_view name) {
-  return ctx.arena->make<Type>(Type{tyTypeParam, name, {}});
+  return ctx.types->internView(tyTypeParam, name);
 }
 
 // One top-level evaluation of `e` (a fresh environment); when its value is a string, `value` views

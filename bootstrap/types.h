@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,15 +32,47 @@ using TypeList = std::span<const Type* const>;
 
 struct Type {
   TypeKind kind = tyUnknown;
+  // The table that made this record (0: a shared leaf, or a record made by hand).
+  uint32_t owner = 0;
   // The name of a tyNamed or tyTypeParam type, the interface name of a tyDynRef; "" otherwise.
   std::string_view name;
   // The pointee of tyPointer, tyRef and tyMutRef; the element of tySlice and tyRange; the elements
   // of tyTuple; the parameter types followed by the return type of tyFunc. Empty otherwise.
   TypeList elems;
+  // The record of this type's class under typeEquals in the same table: the type itself, or the
+  // one with the names of its &dyn parts left out. Null for a record made by hand.
+  const Type* canon = nullptr;
+  // NameMap::hashOf(name), kept so that lookups by a type's name never rehash it.
+  size_t nameHash = 0;
 };
 
-// Where the compound types live: the analyser passes its context's arena.
-using TypeArena = AstArena;
+// Where the compound types live. Every structure is made once: a constructor given the parts of
+// a type already made returns that record, so equal types are one record (up to the names of &dyn
+// parts, which typeEquals ignores: records that differ only there share `canon`), and comparing
+// two types of one table is one pointer compare however deep they are. Records live as long as
+// the table; names are copied into it.
+class TypeArena {
+ public:
+  TypeArena();
+  ~TypeArena();
+  TypeArena(const TypeArena&) = delete;
+  TypeArena& operator=(const TypeArena&) = delete;
+
+  // The record of this structure; `name` and `elems` are copied when the record is new.
+  const Type* intern(TypeKind kind, std::string_view name, TypeList elems);
+  // As intern for a named kind, when the caller guarantees that `name` outlives the table (a view
+  // into the syntax tree): the record views it instead of copying it.
+  const Type* internView(TypeKind kind, std::string_view name);
+
+  // isAssignableTo's answers for pairs whose pointee walk went deep (source, target canon).
+  bool* assignableMemo(const Type* source, const Type* target, bool create);
+
+  size_t size() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // ---- constructors ---------------------------------------------------------------------------
 
@@ -47,6 +80,8 @@ using TypeArena = AstArena;
 JIX_PRIMITIVE_TYPES(JIX_PRIMITIVE_MAKER)
 #undef JIX_PRIMITIVE_MAKER
 
+// *? (the type of null), shared like the leaves: makePointer(arena, makeUnknown()) returns it too.
+const Type* makeNullPointer();
 const Type* makePointer(TypeArena& arena, const Type* pointee);
 const Type* makeRef(TypeArena& arena, const Type* pointee);
 const Type* makeMutRef(TypeArena& arena, const Type* pointee);

@@ -50,7 +50,7 @@ TEST(DeepTypes, ChainsDeeperThanRecursionAllows) {
 
 TEST(DeepTypes, InferredArgumentOfADeepTypeResolvesToIt) {
   SemaContext ctx(newModule("deep.jix", {}));
-  const Type* a = refChain(*ctx.arena, makeNamed(*ctx.arena, "Point"), kDeep, false);
+  const Type* a = refChain(*ctx.types, makeNamed(*ctx.types, "Point"), kDeep, false);
   TypeExpr* written = typeToTypeExpr(ctx.module->arena, a);
   EXPECT_EQ(written->kind, tekRef);
   const Type* back = resolveType(ctx, written);
