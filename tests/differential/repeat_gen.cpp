@@ -83,6 +83,7 @@ class RepeatGen {
     if (r.chance(35)) stepsSection();
     if (r.chance(30)) nestingSection();
     if (r.chance(35)) longNameSection();
+    if (r.chance(45)) equalTypesSection();
     // Declarations in mostly planned order, some swapped: methods by name and forward constants
     // depend on the order.
     for (size_t i = 0; i + 1 < decls.size(); ++i)
@@ -310,7 +311,8 @@ class RepeatGen {
     if (r.chance(25)) decls.push_back("interface I { func len(self: &Self) -> int; }");
     if (r.chance(25)) decls.push_back("interface J {}");
     static const std::vector<std::string> boundCallees = {"need", "needJ", "needK", "needX", "needP", "twoB"};
-    std::vector<std::string> args = {"v", "&v", "S1 {}", "S2 {}", "S3 {}", "S4 {}", "S5 {}", "S6 {}", "5", "\"s\"",
+    std::vector<std::string> args = {"v", "&v", "& &v", "S1 {}", "S2 {}", "S3 {}", "S4 {}", "S5 {}", "S6 {}", "5", "\"s\"",
+                                     "Col_Red", "Col::Green",
                                      "&S1 {}", "[S1 {}]", "(S1 {}, 1)", "G { v: 1 }", "Opt_Some", "Opt::Some"};
     int n = r.range(4, 12);
     for (int i = 0; i < n; ++i) {
@@ -318,8 +320,9 @@ class RepeatGen {
       std::string a = pick(args);
       if (a == "v") a = anyValue();
       if (a == "&v") a = "&" + anyValue();
+      if (a == "& &v") a = "& &" + anyValue();
       std::string b = pick(args);
-      if (b == "v" || b == "&v") b = anyValue();
+      if (b == "v" || b == "&v" || b == "& &v") b = anyValue();
       std::string call = callee + "(" + a + (callee == "twoB" ? ", " + b : "") + ")";
       int repeats = r.range(1, 3);
       for (int k = 0; k < repeats; ++k) addProbe(probeOf(call));
@@ -336,6 +339,8 @@ class RepeatGen {
   void enumSection() {
     decls.push_back("enum Opt { Some(int, String), Pair(first: int, second: & int), None }");
     decls.push_back("enum Col { Red, Green }");
+    // the tag type of Col has the methods of I
+    if (r.chance(45)) decls.push_back("extend Col_Tag {\n  func area(self: &Col_Tag) -> int;\n  func name(self: Col_Tag) -> String;\n}");
     if (r.chance(25)) decls.push_back("enum Opt { Other(bool), Some(String) }");
     if (r.chance(20)) decls.push_back("struct Opt_Data { x: int }");
     if (r.chance(20)) decls.push_back("enum Wrap_Data { Inner(int) }");
@@ -626,6 +631,44 @@ class RepeatGen {
     addProbe("sink = vP.x_y();");
     addProbe("sink = " + L + "_len(vL);");
     if (length > 4000) addProbe("undeclared" + L + ";");
+  }
+
+  // ---- types that are equal but shown differently, and different but shown alike ---------------
+
+  void equalTypesSection() {
+    // Interface references are equal whatever their interfaces, but are shown, called and read
+    // through their own interface.
+    values.push_back(Value{"dA", "&dyn I"});
+    values.push_back(Value{"dB", "&dyn J"});
+    values.push_back(Value{"dC", r.chance(50) ? "&dyn K" : "&dyn Nope"});
+    values.push_back(Value{"dP", "& &dyn J"});
+    values.push_back(Value{"dS", pick({"&dyn J[]", "(&dyn J, int)", "&dyn I[]"})});
+    static const std::vector<std::string> exprs = {
+        "dA",           "dB",            "dC",           "pair(dA, dB)",  "pair(dB, dA)",   "pair(dC, dA)",
+        "id(dB)",       "id(dA)",        "[dA, dB]",     "[dB, dA]",      "pair(dB, 5)",    "pair(dA, 5)",
+        "dB.area()",    "dA.area()",     "dB.name()",    "dA.name()",     "dC.area()",      "dB.area",
+        "dA.len",       "* dP",          "nest(dP)",     "derefT(dP, dP)", "dS",            "id(dS)",
+        "sl(dS)",       "tup(dS)",       "need(dB)",     "derefT(&dA, &dB)"};
+    int n = r.range(6, 16);
+    for (int i = 0; i < n; ++i) addProbe(probeOf(pick(exprs), false));
+    addProbe("dA == dB;");
+    addProbe("dA = dB;");
+    addProbe(std::string("let ") + freshLocal() + " = (true\n? dB : dA);");
+    // Chains over different innermost types whose displays are the same once cut, and the same
+    // chain twice.
+    if (r.chance(60)) {
+      int depth = r.range(205, 260);
+      std::string base2 = pick({"\"s\"", "true", "1.5", "'c'"});
+      std::string s = "{\nlet a0 = 1;\nlet b0 = " + base2 + ";\n";
+      for (int i = 1; i <= depth; ++i) {
+        std::string k = std::to_string(i), p = std::to_string(i - 1);
+        s += "let a" + k + " = &a" + p + ";\nlet b" + k + " = &b" + p + ";\n";
+      }
+      std::string a = "a" + std::to_string(depth), b = "b" + std::to_string(depth);
+      s += a + " == " + b + ";\n" + a + " = " + b + ";\nsink = pair(" + a + ", " + b + ");\nsink = pair(" + b + ", " + a +
+           ");\nsink = id(" + a + ");\nsink = id(" + b + ");\n" + a + " == " + a + ";\n}";
+      addProbe(s);
+    }
   }
 
   // ---- the probing functions -------------------------------------------------------------------
