@@ -122,7 +122,8 @@ class RepeatGen {
         "(int, int)",  "S1",          "S2",            "S3",          "S4",          "S5",           "S6",
         "G<int>",      "G<String>",   "& S1",          "&mut S2",     "*S3",         "& & S1",       "&dyn I",
         "&dyn J",      "&dyn K",      "&dyn Nope",     "T",           "Al",          "Opt",          "& Opt",
-        "Col",         "own S1",      "bool8",         "char8",       "Opt_Data",    "Item",
+        "Col",         "own S1",      "bool8",         "char8",       "Opt_Data",    "Item",        "& & Opt",
+        "* Opt",
     };
     int n = r.range(8, 16);
     std::vector<std::string> chosen = {"int", "String", "& int", "S1"};
@@ -346,12 +347,29 @@ class RepeatGen {
     if (r.chance(20)) decls.push_back("enum Wrap_Data { Inner(int) }");
     if (r.chance(20)) decls.push_back("enum Wrap { Inner(String), tag(bool) }");
     if (r.chance(25)) decls.push_back("enum PT { Holds(T, Al), Named(x: T) }");
+    // Payload fields found in variant order, positional before named: A_1 is the named field of
+    // X, then the second payload of A; a repeated variant or field name gives the first.
+    bool tricky = r.chance(40);
+    if (tricky) {
+      decls.push_back("enum Tricky { X(A_1: String), A(int, bool), A_1(char8), B(x: int, x: String), A(bool), Z }");
+      values.push_back(Value{"vTr", "Tricky"});
+      values.push_back(Value{"vTp", "& & Tricky"});
+    }
+    if (r.chance(20)) {
+      decls.push_back("enum Empty {}");
+      values.push_back(Value{"vEm", "Empty"});
+    }
+    if (r.chance(30)) values.push_back(Value{"vW", pick({"Wrap_Data", "Wrap", "* Wrap_Data"})});
     static const std::vector<std::string> fields = {"tag", "data", "data.Some_0", "data.Some_1", "data.Some_2",
                                                     "data.first", "data.second", "data.None_0", "data.x",
-                                                    "data.tag", "value", "data.Other_0", "data.Inner_0"};
+                                                    "data.tag", "value", "data.Other_0", "data.Inner_0",
+                                                    "data.A_1", "data.A_0", "data.A_1_0", "data.X_0", "data.Z_0",
+                                                    "Inner_0", "tag_0", "data.data"};
     std::vector<std::string> receivers;
     for (const Value& v : values)
-      if (v.type.find("Opt") != std::string::npos || v.type == "Col") receivers.push_back(v.name);
+      if (v.type.find("Opt") != std::string::npos || v.type == "Col" || v.type.find("Tricky") != std::string::npos ||
+          v.type.find("Wrap") != std::string::npos || v.type == "Empty")
+        receivers.push_back(v.name);
     if (receivers.empty()) receivers.push_back(anyValue());
     int n = r.range(4, 12);
     for (int i = 0; i < n; ++i) {
@@ -502,6 +520,20 @@ class RepeatGen {
       addProbe("static_assert " + c + " == " + want + ", \"" + std::to_string(i) + " is " + c.substr(0, c.find('(')) + "\";");
     }
     for (int i = r.range(0, 3); i > 0; --i) addProbe("#emit " + pick({"word(3)", "word(300)", "WS", "word(n)", "word(k)"}) + ";");
+    // comptime blocks evaluate (and may leave behind whatever is kept between evaluations) but
+    // report nothing; the assertions after them must see plain evaluation
+    for (int i = r.range(0, 2); i > 0; --i) {
+      addProbe("comptime { let k = " + std::to_string(r.range(1, 9)) + "; readK(); viaH(); " + pick(calls) + "; }");
+      addProbe("static_assert readK() == " + pick({"5", "7", "9"}) + ", \"readK after comptime\";");
+      addProbe("static_assert " + pick(calls) + " == " + pick({"9", "7", "8", "0"}) + ", \"after comptime\";");
+    }
+    // a constant-function call whose argument reads a constant, at the nesting bound: the
+    // argument is evaluated at the call's level
+    if (r.chance(40)) {
+      decls.push_back("const KC = 7;");
+      decls.push_back("const func deepA(n: int) -> int { if n == 0 { return pn(KC); } return deepA(n - 1); }");
+      for (int n : {252, 253, 254}) decls.push_back("const DA" + std::to_string(n) + " = deepA(" + std::to_string(n) + ");");
+    }
     // a local of a constant function's name: the body sees the local, the evaluator the function
     if (r.chance(40)) addProbe(shadowBlock({"let sq = 2;", "sq(3);", "static_assert sq(3) == 9, \"local sq\";"}));
   }
@@ -544,6 +576,17 @@ class RepeatGen {
     } else {
       decls.push_back(reader);
       decls.push_back(big);
+    }
+    // Assertions and comptime blocks inside evaluated bodies cost their steps too.
+    if (r.chance(60)) {
+      decls.push_back("const func heavyAssert() -> int { static_assert stepsT(14) == 0, stepsT(14); return 1; }");
+      decls.push_back("const func heavyComptime() -> int { comptime { stepsT(15); } return 2; }");
+      decls.push_back("const HA1 = heavyAssert();");
+      decls.push_back("const HA2 = heavyAssert() + heavyAssert();");
+      decls.push_back("const HC1 = heavyComptime();");
+      decls.push_back("const HC2 = heavyComptime() + heavyComptime();");
+      decls.push_back("const HC3 = heavyComptime() + heavyAssert();");
+      addProbe("!static_assert heavyAssert() + heavyComptime() == 0, \"heavy\";");
     }
     // The same heavy call in different environments.
     static const std::vector<std::string> envCalls = {
