@@ -32,9 +32,11 @@ test-sanitize: build-sanitize/build.ninja
 
 test: test-default test-sanitize
 
-# Side-by-side timings and memory (bench/compare.sh; README, Performance). BENCH_ARGS passes options.
+# Side-by-side timings and memory (bench/compare.sh; README, Performance), then the cost table of
+# the cost generators (bench/cost.sh). BENCH_ARGS and COST_ARGS pass options to each.
 bench: build
 	bench/compare.sh $(BENCH_ARGS)
+	bench/cost.sh $(COST_ARGS)
 
 # Runs every fuzz target side by side for FUZZ_SECONDS; see fuzz/README.md. Needs clang.
 FUZZ_SECONDS ?= 60

@@ -108,6 +108,7 @@ std::string MessageBuilder::take() {
 }
 
 NamedTypeBindings::~NamedTypeBindings() {
+  --ctx_.bindingDepth;
   for (size_t i = saved_.size(); i-- > 0;) {
     const Saved& s = saved_[i];
     if (s.previous != nullptr) {

@@ -109,6 +109,11 @@ struct SemaContext {
   std::unique_ptr<SemaCaches> caches;
   // Nesting of checkExpr and checkStmt.
   int checkDepth = 0;
+  // The declaration pass is over: the global scope, the methods and interfaces tables no longer
+  // change, and namedTypes changes only under NamedTypeBindings, whose nesting is bindingDepth.
+  // Answers computed from them are kept while bindingDepth is 0.
+  bool globalsDone = false;
+  int bindingDepth = 0;
   // The operand of a dereferenced assignment target is being checked a second time, for the
   // shared-reference rule; assignments met inside get no second check of their own.
   bool inDerefRecheck = false;

@@ -5,6 +5,8 @@
 #include "sema.h"
 #include "sema_internal.h"
 
+#include <algorithm>
+
 namespace jix::JIX_NS {
 
 namespace {
@@ -12,7 +14,7 @@ namespace {
 // Arguments of unknown, named or type-parameter type are never reported.
 void testArgument(SemaContext& ctx, const Expr* call, size_t position, const Type* arg, const Type* param) {
   if (isAssignableTo(arg, param) || isLenientKind(arg)) return;
-  emitError(ctx, call->loc, message("argument ", position, ": expected ", param, ", got ", arg));
+  emitKept(ctx, call->loc, MessageKey{msArgument, position, param, arg}, "argument ", position, ": expected ", param, ", got ", arg);
 }
 
 // Arity and argument types against a method's parameters, the receiver being the first.
@@ -73,7 +75,8 @@ const Type* finishMethodCall(SemaContext& ctx, Expr* call, const Type* obj, Scop
     }
     return returnTypeOf(f);
   }
-  emitError(ctx, call->loc, message("cannot call non-function field '", m, "' on type ", obj));
+  emitKept(ctx, call->loc, MessageKey{msNonFunctionField, 0, obj, nullptr, sameName(ctx, m).data(), m.size()},
+           "cannot call non-function field '", m, "' on type ", obj);
   return makeUnknown();
 }
 
@@ -83,12 +86,33 @@ Decl* calleeDecl(const Expr* callee, Scope& scope) {
   return sym ? sym->decl : nullptr;
 }
 
+// Inference of a generic callee's type arguments for one call, their bounds, and the call's type.
+const Type* inferCall(SemaContext& ctx, Expr* call, Decl* decl, const Type* calleeType, TypeList args,
+                      List<TypeExpr*>& written) {
+  const List<TypeParam>& tps = decl->declFuncTypeParams();
+  std::vector<TypeExpr*> inferred = inferCallTypeArgs(ctx, decl, args, call->loc);
+  if (inferred.size() != tps.size()) return returnTypeOf(calleeType);
+  written = ctx.module->arena.copyList(inferred);
+  call->exprCallInferredTypeArgs() = written;
+  std::vector<const Type*> resolved;
+  resolved.reserve(inferred.size());
+  for (TypeExpr* t : inferred) resolved.push_back(resolveType(ctx, t));
+  checkTraitBounds(ctx, decl, resolved, call->loc);
+  if (decl->declFuncReturnType() == nullptr) return returnTypeOf(calleeType);
+  // The declared return type with the type parameters bound to the inferred arguments.
+  NamedTypeBindings bindings(ctx);
+  for (size_t i = 0; i < tps.size(); ++i) bindings.bind(tps[i].name, resolveType(ctx, inferred[i]));
+  return resolveType(ctx, decl->declFuncReturnType());
+}
+
 const Type* finishPlainCall(SemaContext& ctx, Expr* call, const Type* calleeType, Scope& scope) {
   Expr* callee = call->exprCallCallee();
   std::vector<const Type*> args = checkExprList(ctx, call->exprCallArgs(), scope);
   Decl* decl = calleeDecl(callee, scope);
   if (calleeType->kind != tyFunc) {
-    if (calleeType->kind != tyUnknown) emitError(ctx, call->loc, message("cannot call non-function type ", calleeType));
+    if (calleeType->kind != tyUnknown) {
+      emitKept(ctx, call->loc, MessageKey{msNonFunctionType, 0, calleeType}, "cannot call non-function type ", calleeType);
+    }
     return makeUnknown();
   }
   size_t k = paramCountOf(calleeType);
@@ -103,19 +127,29 @@ const Type* finishPlainCall(SemaContext& ctx, Expr* call, const Type* calleeType
       !call->exprCallInferredTypeArgs().empty()) {
     return returnTypeOf(calleeType);
   }
-  const List<TypeParam>& tps = decl->declFuncTypeParams();
-  std::vector<TypeExpr*> inferred = inferTypeArgs(ctx, decl, args, call->loc);
-  if (inferred.size() != tps.size()) return returnTypeOf(calleeType);
-  call->exprCallInferredTypeArgs() = ctx.module->arena.copyList(inferred);
-  std::vector<const Type*> resolved;
-  resolved.reserve(inferred.size());
-  for (TypeExpr* t : inferred) resolved.push_back(resolveType(ctx, t));
-  checkTraitBounds(ctx, decl, resolved, call->loc);
-  if (decl->declFuncReturnType() == nullptr) return returnTypeOf(calleeType);
-  // The declared return type with the type parameters bound to the inferred arguments.
-  NamedTypeBindings bindings(ctx);
-  for (size_t i = 0; i < tps.size(); ++i) bindings.bind(tps[i].name, resolveType(ctx, inferred[i]));
-  return resolveType(ctx, decl->declFuncReturnType());
+  // The outcome depends on the callee and the argument types alone while namedTypes holds still:
+  // calls alike share it, their written-back type arguments included.
+  bool keep = ctx.globalsDone && ctx.bindingDepth == 0;
+  CallKey key{decl, calleeType, args.size(), {}};
+  if (keep) {
+    key.args.assign(args.begin(), args.begin() + std::min(args.size(), decl->declFuncParams().size()));
+    auto it = ctx.caches->callOutcomes.find(key);
+    if (it != ctx.caches->callOutcomes.end()) {
+      const CallOutcome& known = it->second;
+      for (const DiagnosticText& m : known.messages) ctx.diagnostics.push_back(Diagnostic{sevError, call->loc, m});
+      if (!known.inferred.empty()) call->exprCallInferredTypeArgs() = known.inferred;
+      return known.type;
+    }
+  }
+  size_t before = ctx.diagnostics.size();
+  CallOutcome outcome;
+  outcome.type = inferCall(ctx, call, decl, calleeType, args, outcome.inferred);
+  const Type* type = outcome.type;
+  if (keep) {
+    for (size_t i = before; i < ctx.diagnostics.size(); ++i) outcome.messages.push_back(ctx.diagnostics[i].message);
+    ctx.caches->callOutcomes.emplace(std::move(key), std::move(outcome));
+  }
+  return type;
 }
 
 }  // namespace

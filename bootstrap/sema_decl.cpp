@@ -260,6 +260,9 @@ class DeclarationPass {
 
 }  // namespace
 
-void collectGlobals(SemaContext& ctx) { DeclarationPass(ctx).run(); }
+void collectGlobals(SemaContext& ctx) {
+  DeclarationPass(ctx).run();
+  ctx.globalsDone = true;
+}
 
 }  // namespace jix::JIX_NS

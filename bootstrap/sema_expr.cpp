@@ -91,7 +91,8 @@ const Type* binaryResult(SemaContext& ctx, Expr* e, const Type* l, const Type* r
     case tkPercent:
     case tkStarStar:
       if (!isNumeric(l) || !isNumeric(r)) {
-        emitError(ctx, e->loc, message("arithmetic operator requires numeric operands (", l, ", ", r, ")"));
+        emitKept(ctx, e->loc, MessageKey{msArithmetic, 0, l, r}, "arithmetic operator requires numeric operands (", l,
+                 ", ", r, ")");
         return makeUnknown();
       }
       if (l->kind == tyFloat64 || r->kind == tyFloat64) return makeFloat64();
@@ -115,7 +116,7 @@ const Type* binaryResult(SemaContext& ctx, Expr* e, const Type* l, const Type* r
     case tkGt:
     case tkGtEq:
       if (!isAssignableTo(l, r) && !isAssignableTo(r, l)) {
-        emitError(ctx, e->loc, message("cannot compare types ", l, " and ", r));
+        emitKept(ctx, e->loc, MessageKey{msCompare, 0, l, r}, "cannot compare types ", l, " and ", r);
       }
       return makeBool();
     default:
@@ -214,7 +215,7 @@ const Type* checkAssign(SemaContext& ctx, Expr* e, Scope& scope) {
   const Type* target = checkExpr(ctx, e->exprAssignTarget(), scope);
   const Type* value = checkExpr(ctx, e->exprAssignValue(), scope);
   if (!isAssignableTo(value, target)) {
-    emitError(ctx, e->loc, message("cannot assign ", value, " to ", target));
+    emitKept(ctx, e->loc, MessageKey{msAssign, 0, value, target}, "cannot assign ", value, " to ", target);
   }
   applyAssignmentRules(ctx, e, scope);
   return target;
@@ -470,6 +471,8 @@ const TypeExpr* memberType(SemaContext& ctx, const Decl* d, std::string_view f, 
       }
       break;
     case dkEnum:
+      // Counting the members walks every variant: once the index exists it is the answer.
+      if (ctx.caches->memberTypes.count(d) != 0) break;
       for (const EnumVariant& v : d->declEnumVariants()) count += v.payloadTypes.size() + v.namedFields.size();
       if (count <= kIndexThreshold) {
         for (const EnumVariant& v : d->declEnumVariants()) {
@@ -524,21 +527,30 @@ const Type* checkFieldAccess(SemaContext& ctx, Expr* field, const Type* objType)
     t = firstElem(t);
   }
   auto cannotAccess = [&] {
-    emitError(ctx, field->loc, message("cannot access field on type ", objType));
+    emitKept(ctx, field->loc, MessageKey{msFieldOnType, 0, objType}, "cannot access field on type ", objType);
     return makeUnknown();
   };
   if (t->kind == tyNamed) {
     std::string_view name = t->name;
+    // The global symbol a named type's accesses look up (its name, or the enum of a _Data type),
+    // found once per type: the name may be as long as the input, the accesses as many.
+    auto globalSymbol = [&](std::string_view key) {
+      if (!ctx.globalsDone) return lookup(*ctx.globalScope, key);
+      auto [it, made] = ctx.caches->typeSymbols.try_emplace(t);
+      if (made) it->second = lookup(*ctx.globalScope, key);
+      return it->second;
+    };
     if (name.ends_with("_Data")) {
-      Symbol* sym = lookup(*ctx.globalScope, name.substr(0, name.size() - 5));
+      Symbol* sym = globalSymbol(name.substr(0, name.size() - 5));
       if (sym == nullptr || sym->decl == nullptr || sym->decl->kind != dkEnum) return cannotAccess();
       bool found = false;
       const TypeExpr* ft = memberType(ctx, sym->decl, f, found);
       if (found) return resolveType(ctx, ft);
-      emitError(ctx, field->loc, message("union '", name, "' has no field '", f, "'"));
+      emitKept(ctx, field->loc, MessageKey{msNoField, dkUnion, t, nullptr, sameName(ctx, f).data(), f.size()}, "union '", name,
+               "' has no field '", f, "'");
       return makeUnknown();
     }
-    Symbol* sym = lookup(*ctx.globalScope, name);
+    Symbol* sym = globalSymbol(name);
     if (sym == nullptr || sym->decl == nullptr) return cannotAccess();
     const Decl* d = sym->decl;
     switch (d->kind) {
@@ -547,7 +559,8 @@ const Type* checkFieldAccess(SemaContext& ctx, Expr* field, const Type* objType)
         bool found = false;
         const TypeExpr* ft = memberType(ctx, d, f, found);
         if (found) return resolveType(ctx, ft);
-        emitError(ctx, field->loc, message(d->kind == dkStruct ? "struct '" : "union '", name, "' has no field '", f, "'"));
+        emitKept(ctx, field->loc, MessageKey{msNoField, d->kind, t, nullptr, sameName(ctx, f).data(), f.size()},
+                 d->kind == dkStruct ? "struct '" : "union '", name, "' has no field '", f, "'");
         return makeUnknown();
       }
       case dkEnum:
@@ -560,7 +573,8 @@ const Type* checkFieldAccess(SemaContext& ctx, Expr* field, const Type* objType)
           }
           return f == "tag" ? it->second.first : it->second.second;
         }
-        emitError(ctx, field->loc, message("enum '", name, "' has no field '", f, "'"));
+        emitKept(ctx, field->loc, MessageKey{msEnumNoField, 0, t, nullptr, sameName(ctx, f).data(), f.size()}, "enum '", name,
+                 "' has no field '", f, "'");
         return makeUnknown();
       default:
         return cannotAccess();
@@ -569,12 +583,13 @@ const Type* checkFieldAccess(SemaContext& ctx, Expr* field, const Type* objType)
   if (t->kind == tyDynRef) {
     Decl* const* iface = ctx.interfaces.find(t->name);
     if (iface == nullptr) {
-      emitError(ctx, field->loc, message("unknown interface '", t->name, "'"));
+      emitKept(ctx, field->loc, MessageKey{msUnknownInterface, 0, t}, "unknown interface '", t->name, "'");
       return makeUnknown();
     }
     Decl* m = interfaceMethod(ctx, *iface, f);
     if (m == nullptr) {
-      emitError(ctx, field->loc, message("interface '", t->name, "' has no method '", f, "'"));
+      emitKept(ctx, field->loc, MessageKey{msNoMethod, 0, t, nullptr, sameName(ctx, f).data(), f.size()}, "interface '", t->name,
+               "' has no method '", f, "'");
       return makeUnknown();
     }
     return functionTypeOf(ctx, m->declFuncParams(), m->declFuncReturnType());

@@ -17,6 +17,100 @@ namespace jix::JIX_NS {
 // declarations with many members; small ones are scanned in place.
 inline constexpr size_t kIndexThreshold = 8;
 
+// Where each type parameter of a generic function can take its binding from: the parameters
+// whose written types mention it, in order, found by one walk over the parameters.
+struct InferencePlan {
+  struct Mention {
+    uint32_t param;
+    bool inPointee;  // a reference parameter whose pointee mentions it
+  };
+  // Per type parameter: for a lifetime, the first parameter with that lifetime (or none); for a
+  // type, the index of its list of mentions.
+  std::vector<size_t> first;
+  std::vector<std::vector<Mention>> mentions;
+};
+
+// The outcome of inference for a generic call with given argument types: what it reported, the
+// written-back type arguments (empty when inference failed) and the call's type.
+struct CallOutcome {
+  std::vector<DiagnosticText> messages;
+  List<TypeExpr*> inferred;
+  const Type* type = nullptr;
+};
+
+struct CallKey {
+  const Decl* decl;
+  const Type* calleeType;
+  size_t argCount;
+  std::vector<const Type*> args;
+  friend bool operator==(const CallKey&, const CallKey&) = default;
+};
+
+struct CallKeyHash {
+  size_t operator()(const CallKey& k) const {
+    uint64_t h = reinterpret_cast<uintptr_t>(k.decl) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ reinterpret_cast<uintptr_t>(k.calleeType)) * 0xBF58476D1CE4E5B9ull;
+    h ^= k.argCount;
+    for (const Type* a : k.args) h = (h ^ reinterpret_cast<uintptr_t>(a) ^ (h >> 29)) * 0x94D049BB133111EBull;
+    return static_cast<size_t>(h ^ (h >> 31));
+  }
+};
+
+struct PointerPairHash {
+  template <class A, class B>
+  size_t operator()(const std::pair<A, B>& p) const {
+    uint64_t h = reinterpret_cast<uintptr_t>(p.first) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ reinterpret_cast<uintptr_t>(p.second)) * 0xBF58476D1CE4E5B9ull;
+    return static_cast<size_t>(h ^ (h >> 31));
+  }
+};
+
+// The message sites whose texts are kept (see emitKept).
+enum MessageSite : uint8_t {
+  msArgument,
+  msArithmetic,
+  msCompare,
+  msAssign,
+  msFieldOnType,
+  msNoField,
+  msEnumNoField,
+  msUnknownInterface,
+  msNoMethod,
+  msConflict,
+  msBound,
+  msNonFunctionField,
+  msNonFunctionType,
+};
+
+// What a kept message is made of: its site, a count, up to two types and up to two names. Names
+// are taken by identity: they must be views of text that outlives the analysis (the tree, type
+// names, caches->texts).
+struct MessageKey {
+  MessageSite site;
+  uint64_t n = 0;
+  const Type* a = nullptr;
+  const Type* b = nullptr;
+  const char* x = nullptr;
+  size_t xSize = 0;
+  const char* y = nullptr;
+  size_t ySize = 0;
+  friend bool operator==(const MessageKey&, const MessageKey&) = default;
+};
+
+struct MessageKeyHash {
+  size_t operator()(const MessageKey& k) const {
+    uint64_t h = 0x9E3779B97F4A7C15ull * (k.site + 1);
+    for (uint64_t v : {k.n, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(k.a)),
+                       static_cast<uint64_t>(reinterpret_cast<uintptr_t>(k.b)),
+                       static_cast<uint64_t>(reinterpret_cast<uintptr_t>(k.x)), static_cast<uint64_t>(k.xSize),
+                       static_cast<uint64_t>(reinterpret_cast<uintptr_t>(k.y)), static_cast<uint64_t>(k.ySize)}) {
+      h = (h ^ v) * 0xBF58476D1CE4E5B9ull;
+      h ^= h >> 31;
+    }
+    return static_cast<size_t>(h);
+  }
+};
+
 struct SemaCaches {
   // Texts built for the indexes below; unlike ctx.arena it is never rewound.
   AstArena texts;
@@ -25,6 +119,26 @@ struct SemaCaches {
   std::unordered_map<const Decl*, NameMap<Decl*>> interfaceMethods;
   // Struct symbols of the global scope by the rolling hash of their names (methods by name).
   std::unordered_multimap<uint64_t, std::string_view> structNames;
+  // Generic calls: each function's inference plan, and the outcome per callee and argument types.
+  std::unordered_map<const Decl*, InferencePlan> inferencePlans;
+  std::unordered_map<CallKey, CallOutcome, CallKeyHash> callOutcomes;
+  // Each type's written form for the tree, chains sharing their tails; the lifetime argument.
+  std::unordered_map<const Type*, TypeExpr*> writtenTypes;
+  TypeExpr* lifetimeArg = nullptr;
+  // Interface bounds: per type and bound name (its bytes in the tree), and per methods table and
+  // interface.
+  struct NamedAnswer {
+    size_t nameSize;
+    bool answer;
+  };
+  std::unordered_map<std::pair<const Type*, const char*>, NamedAnswer, PointerPairHash> implementsByName;
+  std::unordered_map<std::pair<const MethodList*, const Decl*>, bool, PointerPairHash> implementsByTable;
+  // The first view met of each name text that takes part in a message key.
+  NameMap<std::string_view> names;
+  // Message texts by what they are made of.
+  std::unordered_map<MessageKey, DiagnosticText, MessageKeyHash> messages;
+  // The global symbol behind a named type's field accesses.
+  std::unordered_map<const Type*, Symbol*> typeSymbols;
   // The types of an enum's `.tag` and `.data`.
   std::unordered_map<const Decl*, std::pair<const Type*, const Type*>> enumPartTypes;
   // Scratch stack of the iterative walks over left-deep chains.
@@ -58,6 +172,24 @@ std::string message(const Pieces&... pieces) {
   return b.take();
 }
 
+// The first view of this text met by the analysis: equal texts give one view, so a key can hold
+// names by identity.
+inline std::string_view sameName(SemaContext& ctx, std::string_view name) {
+  std::string_view* v = ctx.caches->names.find(name);
+  if (v != nullptr) return *v;
+  ctx.caches->names.insert(name, name);
+  return name;
+}
+
+// emitError(ctx, loc, message(pieces...)), the text made once per key: a mismatch between two
+// types can be reported at every line of a file, and each text can be a kilobyte long.
+template <class... Pieces>
+void emitKept(SemaContext& ctx, SourceLocation loc, const MessageKey& key, const Pieces&... pieces) {
+  auto [it, made] = ctx.caches->messages.try_emplace(key);
+  if (made) it->second = DiagnosticText(message(pieces...));
+  ctx.diagnostics.push_back(Diagnostic{sevError, loc, it->second});
+}
+
 // One level of nesting, counted in `depth` for the lifetime of this object; past `Bound` levels
 // the walk stops there.
 template <int Bound>
@@ -77,7 +209,7 @@ class NestingLevel {
 // had; the saved entries come back (and names that had none are removed) in reverse order.
 class NamedTypeBindings {
  public:
-  explicit NamedTypeBindings(SemaContext& ctx) : ctx_(ctx) {}
+  explicit NamedTypeBindings(SemaContext& ctx) : ctx_(ctx) { ++ctx_.bindingDepth; }
   NamedTypeBindings(const NamedTypeBindings&) = delete;
   NamedTypeBindings& operator=(const NamedTypeBindings&) = delete;
   ~NamedTypeBindings();
@@ -126,6 +258,12 @@ const Type* checkFieldAccess(SemaContext& ctx, Expr* field, const Type* objType)
 // The rest of a call once its first-checked part (the callee, or a method call's object) has the
 // given type.
 const Type* finishCall(SemaContext& ctx, Expr* call, const Type* firstType, Scope& scope);
+// inferTypeArgs for the analysis: the plan of `fn` made once, type arguments written once per type
+// (writtenTypeOf), and the conflict, if any, reported at `loc`.
+std::vector<TypeExpr*> inferCallTypeArgs(SemaContext& ctx, Decl* fn, TypeList argTypes, SourceLocation loc);
+// typeToTypeExpr in the module's arena, made once per type; a chain shares the written form of
+// its pointee.
+TypeExpr* writtenTypeOf(SemaContext& ctx, const Type* t);
 // A standalone f<T> reference, and a call with explicit type arguments.
 const Type* checkGenericRef(SemaContext& ctx, Expr* e, Scope& scope);
 // A block checked as a block expression: a new scope under `scope`, the type of its last

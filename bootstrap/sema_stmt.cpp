@@ -19,7 +19,7 @@ void checkCondition(SemaContext& ctx, Expr* cond, Scope& scope, SourceLocation l
   const Type* initType = init ? checkExpr(ctx, init, scope) : makeVoid();
   const Type* declared = written ? resolveType(ctx, written) : initType;
   if (written && init && !isAssignableTo(initType, declared) && !isLenientKind(initType)) {
-    emitError(ctx, s->loc, message("cannot assign ", initType, " to ", declared));
+    emitKept(ctx, s->loc, MessageKey{msAssign, 0, initType, declared}, "cannot assign ", initType, " to ", declared);
   }
   if (!written && !init) emitError(ctx, s->loc, "variable must have either type annotation or initializer");
   Symbol* sym = ctx.arena->make<Symbol>(Symbol{symVariable, s->stmtLetName(), declared, nullptr, s->stmtLetMut(),

@@ -1,0 +1,455 @@
+#include "cost_generators.h"
+
+#include <algorithm>
+
+namespace jix::cost {
+namespace {
+
+std::string num(size_t k) { return std::to_string(k); }
+
+// The pattern with every '#' replaced by the index.
+std::string fill(std::string_view pattern, size_t k) {
+  std::string out;
+  const std::string index = num(k);
+  for (char c : pattern) {
+    if (c == '#') {
+      out += index;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// "T0, T1, ..., T<n-1>" for the pattern "T#".
+std::string listOf(std::string_view pattern, size_t n) {
+  std::string out;
+  for (size_t k = 0; k < n; ++k) {
+    if (k) out += ", ";
+    out += fill(pattern, k);
+  }
+  return out;
+}
+
+// `count` lines of the pattern, '#' standing for the line's index.
+std::string lines(std::string_view pattern, size_t count) {
+  std::string out;
+  for (size_t k = 0; k < count; ++k) {
+    out += fill(pattern, k);
+    out += '\n';
+  }
+  return out;
+}
+
+std::string longName(char first, size_t length) {
+  std::string s(std::max<size_t>(length, 1), 'n');
+  s[0] = first;
+  return s;
+}
+
+// `let a0 = 1` and `depth` lines `let a<k> = &a<k-1>`: a<depth> has a type `depth` levels deep.
+std::string pointerChain(char var, size_t depth) {
+  std::string out = "  let ";
+  out += var;
+  out += "0 = 1\n";
+  for (size_t k = 1; k <= depth; ++k) {
+    out += "  let ";
+    out += var + num(k) + " = &" + var + num(k - 1) + "\n";
+  }
+  return out;
+}
+
+std::string mainOf(std::string_view params, const std::string& body) {
+  return "func Main(" + std::string(params) + ") {\n" + body + "}\n";
+}
+
+// ---- ownership and borrow rules ----------------------------------------------------------------
+
+// Nesting of each `*(*(... = p) = p) = p` statement: below the parser's bound.
+constexpr size_t kAssignNesting = 190;
+
+std::string derefAssignNested(size_t statements) {
+  std::string e = "*p = p";
+  for (size_t i = 0; i < kAssignNesting; ++i) e = "*(" + e + ") = p";
+  return "@[Checked]\nfunc Main() -> int {\n  var q: int = 1\n  var p: &int = &q\n" + lines("  " + e, statements) +
+         "  return 0\n}\n";
+}
+
+std::string derefAssignNestedClean(size_t statements) {
+  const size_t k = kAssignNesting;
+  std::string decls = "  var p0: int = 1\n";
+  for (size_t i = 1; i <= k; ++i) decls += "  var p" + num(i) + " = &p" + num(i - 1) + "\n";
+  std::string e = "*p" + num(k) + " = p" + num(k - 1);
+  for (size_t j = 1; j < k; ++j) e = "*(" + e + ") = p" + num(k - 1 - j);
+  return "@[Checked]\nfunc Main() -> int {\n" + decls + lines("  " + e, statements) + "  return 0\n}\n";
+}
+
+std::string mutBorrowArgs(size_t n) {
+  return "func f(" + listOf("a#: &mut int", n) + ") {}\n@[Checked]\nfunc Main() -> int {\n  var x: int = 1\n  f(" +
+         listOf("&x", n) + ")\n  return 0\n}\n";
+}
+
+std::string movedValueUses(size_t n) {
+  return "func take(x: own int) {}\n@[Checked]\nfunc Main() {\n  let a: own int = 1\n" + lines("  take(a)", n) + "}\n";
+}
+
+// ---- generic calls -----------------------------------------------------------------------------
+
+std::string genericTupleParam(size_t n, bool matching) {
+  std::string arg = matching ? "(" + listOf("1", n) + ")" : "(1, 2)";
+  return "func f<" + listOf("T#", n) + ">(x: (" + listOf("T#", n) + ")) -> T0 { return x }\n" +
+         mainOf("", "  let t = " + arg + "\n" + lines("  f(t)", n));
+}
+std::string genericTupleMismatch(size_t n) { return genericTupleParam(n, false); }
+std::string genericTupleMatch(size_t n) { return genericTupleParam(n, true); }
+
+std::string genericManyParamsOneCall(size_t n) {
+  return "func f<" + listOf("T#", n) + ">(" + listOf("x#: T#", n) + ") {}\n" + mainOf("", "  f(" + listOf("1", n) + ")\n");
+}
+
+std::string genericExplicitLastParam(size_t n) {
+  return "func f<" + listOf("T#", n) + ">() -> T" + num(n - 1) + " {}\n" + mainOf("", lines("  f<int>()", n));
+}
+
+std::string genericWideReturn(size_t n) {
+  return "func f<T>(x: T) -> (" + listOf("int", n) + ") {}\n" + mainOf("", lines("  f(1)", n));
+}
+
+std::string genericIdDeepPointer(size_t n) {
+  return "func id<T>(x: T) -> T { return x }\n" + mainOf("", pointerChain('a', n) + lines("  id(a" + num(n) + ")", n));
+}
+
+// t12 is a tuple of itself twelve times over: its display text reaches the cut at every use.
+std::string genericIdWideTupleText(size_t n) {
+  std::string body = "  let t0 = 1\n";
+  for (int k = 1; k <= 12; ++k) body += "  let t" + num(k) + " = (t" + num(k - 1) + ", t" + num(k - 1) + ")\n";
+  return "func id<T>(x: T) -> T { return x }\n" + mainOf("", body + lines("  id(t12)", n));
+}
+
+// ---- interfaces and bounds ---------------------------------------------------------------------
+
+std::string interfaceManyMethodsBound(size_t n) {
+  return "interface I {\n" + lines("  func m#(self: &Self)", n) + "}\nstruct S { v: int }\nextend S {\n" +
+         lines("  func m#(self: &S) {}", n) + "}\nfunc g<T: I>(x: T) {}\n" +
+         mainOf("", "  let s = S { v: 1 }\n" + lines("  g(s)", n));
+}
+
+std::string longBoundName(size_t n) {
+  std::string iface = longName('I', 7 * n);
+  return "interface " + iface + " {}\nstruct S { v: int }\nextend S {}\nfunc g<T: " + iface + ">(x: T) {}\n" +
+         mainOf("s: S", lines("  g(s)", n));
+}
+
+std::string dynManyMethodsCallLast(size_t n) {
+  return "interface I {\n" + lines("  func m#(self: &Self)", n) + "}\n" +
+         mainOf("d: &dyn I", lines("  d.m" + num(n - 1) + "()", n));
+}
+
+std::string dynWideSignature(size_t n) {
+  return "interface I {\n  func m(self: &Self) -> (" + listOf("int", n) + ")\n}\n" + mainOf("d: &dyn I", lines("  d.m()", n));
+}
+
+// ---- members, fields and variants --------------------------------------------------------------
+
+std::string enumVariantsDataField(size_t n) {
+  return "enum E {\n" + lines("  V#(int, int),", n) + "}\n" + mainOf("o: E", lines("  o.data.zz", n));
+}
+
+std::string enumVariantsPayloadFields(size_t n) {
+  return "enum E {\n" + lines("  V#(int, int),", n) + "}\n" + mainOf("o: E", lines("  o.data.V#_1", n));
+}
+
+std::string structManyFields(size_t n) {
+  return "struct S {\n" + lines("  f#: int", n) + "}\n" + mainOf("s: S", lines("  s.f#", n));
+}
+
+std::string unionManyFields(size_t n) {
+  std::string fields;
+  for (size_t k = 0; k < n; ++k) fields += fill(" f#: int;", k);
+  return "union U {" + fields + " }\n" + mainOf("u: U", lines("  u.f# + 1", n));
+}
+
+std::string structWideFieldType(size_t n) {
+  return "struct S { f: (" + listOf("int", n) + ") }\n" + mainOf("s: S", lines("  s.f", n));
+}
+
+std::string extendManyMethods(size_t n) {
+  return "struct S { v: int }\nextend S {\n" + lines("  func m#(self: S) -> int { return 1 }", n) + "}\n" +
+         mainOf("s: S", lines("  s.m#()", n));
+}
+
+std::string matchManyArms(size_t n) {
+  std::string arms;
+  for (size_t k = 0; k < n; ++k) arms += fill(" # => #,", k);
+  return "func Main(x: int) -> int {\n  return match x {" + arms + " _ => 0 }\n}\n";
+}
+
+// ---- long names --------------------------------------------------------------------------------
+
+std::string longStructNameMissingField(size_t n) {
+  std::string s = longName('S', 7 * n);
+  return "struct " + s + " { a: int }\n" + mainOf("s: " + s, lines("  s.zz", n));
+}
+
+std::string longStructNameCallMessage(size_t n) {
+  std::string s = longName('S', 6 * n);
+  return "struct " + s + " { a: int }\n" + mainOf("s: " + s, lines("  s()", n));
+}
+
+std::string longStructNameGenericCall(size_t n) {
+  std::string s = longName('S', 8 * n);
+  return "struct " + s + " { a: int }\nfunc id<T>(x: T) -> T { return x }\n" + mainOf("s: " + s, lines("  id(s)", n));
+}
+
+std::string longStructNameMethodCall(size_t n) {
+  std::string s = longName('S', 8 * n);
+  return "struct " + s + " { a: int }\nextend " + s + " { func m(self: &Self) {} }\n" + mainOf("s: " + s, lines("  s.m()", n));
+}
+
+std::string longStructNameCompare(size_t n) {
+  // Two struct literals give two records of one named type; each comparison compares the names.
+  std::string s = longName('S', 5 * n);
+  return "struct " + s + " {}\n" + mainOf("", "  let x = " + s + " {}\n  let y = " + s + " {}\n" + lines("  x == y", n));
+}
+
+std::string longEnumNameVariants(size_t n) {
+  std::string e = longName('E', 6 * n);
+  return "enum " + e + " {\n" + lines("  V#,", n) + "}\n";
+}
+
+std::string longEnumNameDataAccess(size_t n) {
+  std::string e = longName('E', 9 * n);
+  return "enum " + e + " { A(int) }\n" + mainOf("o: " + e, lines("  o.data", n));
+}
+
+std::string longReceiverExtendMethods(size_t n) {
+  std::string s = longName('S', 16 * n);
+  return "struct " + s + " {}\nextend " + s + " {\n" + lines("  func m#() {}", n) + "}\n";
+}
+
+std::string longIdentifierUses(size_t n) {
+  std::string v = longName('v', 1000);
+  return mainOf("", "  let " + v + " = 1\n" + lines("  " + v + " + 1", n));
+}
+
+std::string staticAssertLongMessage(size_t n) {
+  return "const S = \"" + std::string(1000 * n, 'x') + "\"\n" + mainOf("", lines("  static_assert false, S", n));
+}
+
+// ---- deep and wide types -----------------------------------------------------------------------
+
+std::string deepPointerCompare(size_t n) {
+  return mainOf("", pointerChain('a', n) + pointerChain('b', n) + lines("  a" + num(n) + " == b" + num(n), n));
+}
+
+std::string deepPointerAssign(size_t n) {
+  return mainOf("", pointerChain('a', n) + pointerChain('b', n) + lines("  a" + num(n) + " = b" + num(n), n));
+}
+
+std::string deepPointerSliceLiteral(size_t n) {
+  return mainOf("", pointerChain('a', n) + pointerChain('b', n) + "  let s = [a" + num(n) + ", " +
+                        listOf("b" + num(n), n) + "]\n");
+}
+
+std::string aliasChainCompare(size_t n) {
+  std::string decls = "type A0 = int\ntype B0 = int\n";
+  for (size_t k = 1; k <= n; ++k) {
+    decls += "type A" + num(k) + " = &A" + num(k - 1) + "\n";
+    decls += "type B" + num(k) + " = &B" + num(k - 1) + "\n";
+  }
+  return decls + mainOf("x: A" + num(n) + ", y: B" + num(n), lines("  x == y", n));
+}
+
+std::string wideTupleCompare(size_t n) {
+  std::string t = "(" + listOf("1", n) + ")";
+  return mainOf("", "  let x = " + t + "\n  let y = " + t + "\n" + lines("  x == y", n));
+}
+
+// ---- scopes ------------------------------------------------------------------------------------
+
+// Lookups of a global name from 400 nested scopes, each holding a name of its own.
+std::string deepScopeLookups(size_t n) {
+  constexpr size_t kDepth = 400;
+  std::string open, close;
+  for (size_t k = 0; k < kDepth; ++k) {
+    open += "if true { let v" + num(k) + " = " + num(k) + "\n";
+    close += "}\n";
+  }
+  return "func g() {}\n" + mainOf("", open + lines("g()", n) + close);
+}
+
+std::string shadowingBlocks(size_t n) {
+  std::string open, close;
+  for (int k = 0; k < 100; ++k) {
+    open += "  { let x = x + 1\n";
+    close += "  }\n";
+  }
+  return mainOf("", "  let x = 0\n" + lines(open + close, n));
+}
+
+// ---- diagnostics -------------------------------------------------------------------------------
+
+// t12's display text reaches the cut: every message that names it writes the cut text.
+std::string wideTypeTextMessages(size_t n) {
+  std::string body = "  let t0 = 1\n";
+  for (int k = 1; k <= 12; ++k) body += "  let t" + num(k) + " = (t" + num(k - 1) + ", t" + num(k - 1) + ")\n";
+  return mainOf("", body + lines("  t12()", n));
+}
+
+std::string undeclaredSameName(size_t n) { return mainOf("", lines("  x", n)); }
+std::string undeclaredDistinctNames(size_t n) { return mainOf("", lines("  x#", n)); }
+
+// ---- compile-time evaluation -------------------------------------------------------------------
+
+std::string constFuncManyLets(size_t n) {
+  return "const func f() -> int {\n" + lines("  let x# = #", n) + "  return 1\n}\n" + lines("const C# = f()", n);
+}
+
+constexpr const char* kDoubling =
+    "const func f(d: int, k: int) -> int {\n  if d == 0 {\n    return k\n  }\n  return f(d - 1, k) + f(d - 1, k)\n}\n";
+
+std::string constDoublingSameArgs(size_t n) { return kDoubling + lines("const C# = f(30, 0)", n); }
+std::string constDoublingPerConstant(size_t n) { return kDoubling + lines("const C# = f(30, #)", n); }
+
+// Every call has arguments of its own, so no value is reused: each evaluation runs to its budget.
+constexpr const char* kDistinctDoubling =
+    "const func f(d: int, k: int) -> int {\n  if d == 0 {\n    return k\n  }\n"
+    "  return f(d - 1, 2 * k) + f(d - 1, 2 * k + 1)\n}\n";
+
+std::string constDistinctArgsBudget(size_t n) { return kDistinctDoubling + lines("const C# = f(30, 0)", n); }
+
+std::string constUnfoldedReference(size_t n) {
+  return std::string(kDistinctDoubling) + "const B = f(30, 0)\n" + lines("const C# = B + 1", n);
+}
+
+std::string constForwardChain(size_t n) {
+  std::string out;
+  for (size_t k = 0; k < n; ++k) out += "const C" + num(k) + " = C" + num(k + 1) + " + C" + num(k + 1) + "\n";
+  return out + "const C" + num(n) + " = 1\n";
+}
+
+constexpr Generator kGenerators[] = {
+    {"deref_assign_nested", "*(*(... *p = p) = p) = p, 190 levels, through &int in a checked function",
+     Expect::diagnostics, "cannot assign through shared reference", derefAssignNested},
+    {"deref_assign_nested_clean", "the same nesting through a chain of &mut locals: no diagnostic", Expect::clean, "",
+     derefAssignNestedClean},
+    {"mut_borrow_args", "one call f(&x, &x, ...) to n &mut int parameters in a checked function", Expect::diagnostics,
+     "mutable borrow conflict", mutBorrowArgs},
+    {"moved_value_uses", "n moves of one own local into an own parameter", Expect::diagnostics, "use of moved value",
+     movedValueUses},
+    {"generic_tuple_mismatch", "f<T0..Tn>(x: (T0..Tn)) called n times with a pair", Expect::diagnostics, "argument 1",
+     genericTupleMismatch},
+    {"generic_tuple_match", "f<T0..Tn>(x: (T0..Tn)) called n times with a matching n-tuple", Expect::clean, "",
+     genericTupleMatch},
+    {"generic_many_params_one_call", "one call of f<T0..Tn>(x0: T0, ..., xn: Tn) with n arguments", Expect::clean, "",
+     genericManyParamsOneCall},
+    {"generic_explicit_last_param", "n calls f<int>() of f<T0..Tn>() -> Tn", Expect::clean, "",
+     genericExplicitLastParam},
+    {"generic_wide_return", "n calls of f<T>(x: T) -> (int, ... n times)", Expect::clean, "", genericWideReturn},
+    {"generic_id_deep_pointer", "n calls id(a_n) of an argument whose type is n pointers deep", Expect::clean, "",
+     genericIdDeepPointer},
+    {"generic_id_wide_tuple_text", "n calls id(t) of a tuple whose display text reaches the cut", Expect::clean, "",
+     genericIdWideTupleText},
+    {"interface_many_methods_bound", "n calls g(s) of g<T: I> where I has n methods that S implements",
+     Expect::clean, "", interfaceManyMethodsBound},
+    {"long_bound_name", "n calls g(s) of g<T: I> where I has a name as long as the calls", Expect::clean, "",
+     longBoundName},
+    {"dyn_many_methods_call_last", "n calls d.m_last() on &dyn I, I of n methods", Expect::clean, "",
+     dynManyMethodsCallLast},
+    {"dyn_wide_signature", "n calls d.m() on &dyn I, m returning an n-tuple", Expect::clean, "", dynWideSignature},
+    {"enum_variants_data_field", "enum of n variants V(int, int), n accesses o.data.zz of a missing payload field",
+     Expect::diagnostics, "has no field 'zz'", enumVariantsDataField},
+    {"enum_variants_payload_fields", "enum of n variants V(int, int), n accesses o.data.Vk_1", Expect::clean, "",
+     enumVariantsPayloadFields},
+    {"struct_many_fields", "struct of n fields, each accessed once", Expect::clean, "", structManyFields},
+    {"union_many_fields", "union of n fields, each accessed once", Expect::clean, "", unionManyFields},
+    {"struct_wide_field_type", "n accesses s.f of a field of an n-tuple type", Expect::clean, "", structWideFieldType},
+    {"extend_many_methods", "extend block of n methods, each called once", Expect::clean, "", extendManyMethods},
+    {"match_many_arms", "one match of n literal arms", Expect::clean, "", matchManyArms},
+    {"long_struct_name_missing_field", "struct with a name as long as the uses, n accesses s.zz of a missing field",
+     Expect::diagnostics, "has no field", longStructNameMissingField},
+    {"long_struct_name_call_message", "n calls s() of a value of a struct type with a long name",
+     Expect::diagnostics, "cannot call non-function type", longStructNameCallMessage},
+    {"long_struct_name_generic_call", "n calls id(s) of a value of a struct type with a long name", Expect::clean, "",
+     longStructNameGenericCall},
+    {"long_struct_name_method_call", "n method calls s.m() on a struct type with a long name", Expect::clean, "",
+     longStructNameMethodCall},
+    {"long_struct_name_compare", "n comparisons x == y of two struct literals of a long-named type", Expect::clean,
+     "", longStructNameCompare},
+    {"long_enum_name_variants", "enum with a name as long as its n variants", Expect::clean, "", longEnumNameVariants},
+    {"long_enum_name_data_access", "n accesses o.data of an enum with a long name", Expect::clean, "",
+     longEnumNameDataAccess},
+    {"long_receiver_extend_methods", "extend block of n methods on a struct with a long name", Expect::clean, "",
+     longReceiverExtendMethods},
+    {"long_identifier_uses", "n uses of a local with a 1000-byte name", Expect::clean, "", longIdentifierUses},
+    {"static_assert_long_message", "n failing static_asserts with a constant message of 1000 n bytes",
+     Expect::diagnostics, "xxxx", staticAssertLongMessage},
+    {"deep_pointer_compare", "two pointer chains n deep, n comparisons a_n == b_n", Expect::clean, "",
+     deepPointerCompare},
+    {"deep_pointer_assign", "two pointer chains n deep, n assignments a_n = b_n", Expect::clean, "",
+     deepPointerAssign},
+    {"deep_pointer_slice_literal", "two pointer chains n deep, one slice literal [a_n, b_n, b_n, ...]",
+     Expect::clean, "", deepPointerSliceLiteral},
+    {"alias_chain_compare", "two alias chains type Ak = &Ak-1 n deep, n comparisons", Expect::clean, "",
+     aliasChainCompare},
+    {"wide_tuple_compare", "two n-tuples, n comparisons", Expect::clean, "", wideTupleCompare},
+    {"deep_scope_lookups", "n calls of a global function from 400 nested scopes that each define a name",
+     Expect::clean, "", deepScopeLookups},
+    {"shadowing_blocks", "blocks 100 deep, each shadowing x, repeated", Expect::clean, "", shadowingBlocks},
+    {"wide_type_text_messages", "n calls t() of a tuple whose display text reaches the cut", Expect::diagnostics,
+     "cannot call non-function type", wideTypeTextMessages},
+    {"undeclared_same_name", "n uses of one undeclared name", Expect::diagnostics, "undeclared identifier 'x'",
+     undeclaredSameName},
+    {"undeclared_distinct_names", "n uses of n distinct undeclared names", Expect::diagnostics,
+     "undeclared identifier 'x", undeclaredDistinctNames},
+    {"const_func_many_lets", "n constants calling a constant function of n lets", Expect::clean, "",
+     constFuncManyLets},
+    {"const_doubling_same_args", "n constants f(30, 0) of a function calling itself twice per level",
+     Expect::clean, "", constDoublingSameArgs},
+    {"const_doubling_per_constant", "n constants f(30, k) of a function calling itself twice per level",
+     Expect::clean, "", constDoublingPerConstant},
+    {"const_distinct_args_budget", "n constants f(30, 0) of a doubling function whose calls never repeat",
+     Expect::clean, "", constDistinctArgsBudget},
+    {"const_unfolded_reference", "n constants B + 1 of a constant B whose evaluation runs out of budget",
+     Expect::clean, "", constUnfoldedReference},
+    {"const_forward_chain", "n constants Ck = Ck+1 + Ck+1 referring forward", Expect::clean, "", constForwardChain},
+};
+
+}  // namespace
+
+std::span<const Generator> generators() { return kGenerators; }
+
+const Generator* findGenerator(std::string_view name) {
+  for (const Generator& g : kGenerators) {
+    if (name == g.name) return &g;
+  }
+  return nullptr;
+}
+
+std::string generate(const Generator& g, size_t targetBytes) {
+  // Texts grow with the count (not always in proportion): double, then bisect.
+  size_t lo = 1;
+  std::string best = g.build(1);
+  if (best.size() >= targetBytes) return best;
+  size_t hi = 2;
+  for (;;) {
+    std::string t = g.build(hi);
+    if (t.size() > targetBytes) break;
+    lo = hi;
+    best = std::move(t);
+    hi *= 2;
+  }
+  while (hi - lo > 1) {
+    size_t mid = lo + (hi - lo) / 2;
+    std::string t = g.build(mid);
+    if (t.size() <= targetBytes) {
+      lo = mid;
+      best = std::move(t);
+    } else {
+      hi = mid;
+    }
+  }
+  return best;
+}
+
+}  // namespace jix::cost
