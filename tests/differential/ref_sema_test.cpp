@@ -222,6 +222,13 @@ TEST(RefEval, StepBudgetAllowsAMillionStepsAndNotOneMore) {
       {helper + "const BIG = " + stepsExpr(600000).text + ";\nconst C = BIG + " + stepsExpr(999997).text + ";",
        folded(stepsExpr(600000).value + stepsExpr(999997).value)},
       {helper + "const C = BIG + " + stepsExpr(999997).text + ";\nconst BIG = " + stepsExpr(600000).text + ";", "unfolded"},
+      // the same through a constant function, where the call costs one step and its return two
+      {helper + "const BIG = " + stepsExpr(600000).text + ";\nconst func readBig() -> int { return BIG; }\nconst C = readBig() + " +
+           stepsExpr(999996).text + ";",
+       folded(stepsExpr(600000).value + stepsExpr(999996).value)},
+      {helper + "const func readBig() -> int { return BIG; }\nconst C = readBig() + " + stepsExpr(999996).text +
+           ";\nconst BIG = " + stepsExpr(600000).text + ";",
+       "unfolded"},
       // cut by the budget inside its last call; the same call alone afterwards has its value
       {helper + "const A = " + stepsExpr(1000000 - differential::stepsOfHelperCall(9) - 1 + 100).text +
            " + stepsT(9);\nconst C = stepsT(9);",

@@ -401,7 +401,7 @@ class RepeatGen {
         switch (r.range(0, 4)) {
           case 0: addProbe(a + " == " + b + ";"); break;
           case 1: addProbe(a + " = " + b + ";"); break;
-          case 2: addProbe("* * " + a + " == 1;"); break;
+          case 2: addProbe(r.chance(50) ? "* * " + a + " == 1;" : "let " + freshLocal() + ": " + pick({"& & int", "& int", "*int", "& & & int", "&mut & int", "* * int"}) + " = " + a + ";"); break;
           case 3: addProbe("@* * " + a + " = 1;"); break;
           default: addProbe("@* " + a + " = " + b + ";"); break;
         }
@@ -492,6 +492,8 @@ class RepeatGen {
         "const R = R + 1;",
         "const WS = word(2);",
     };
+    mine.push_back("const func maybeK(b: bool) -> int { if b { return k; } return 0; }");
+    mine.push_back("const func readN() -> int { return n; }");
     if (r.chance(50)) mine.push_back("const k = 5;");
     if (r.chance(50)) mine.push_back("const n = 9;");
     if (r.chance(20)) mine.push_back("const A = 100;");
@@ -505,6 +507,8 @@ class RepeatGen {
         "fact(300)",  "even(10)",     "odd(7)",         "even(300)",       "viaH()",         "H",
         "A",          "B",            "{ let k = 3; readK() }", "{ let k = 3; H }", "{ let n = 4; pn() }",
         "{ let k = 2; bind7() + readK() }", "loopy(0)", "sq(sq(2))", "sq(fact(3))", "R", "{ let k = 6; viaH() }",
+        "{ let k = 1; maybeK(false) }", "{ let k = 1; maybeK(true) }", "maybeK(true)", "{ let k = 2; maybeK(true) }",
+        "readN()", "{ let n = 4; readN() }", "{ let n = 4; pn(2) }", "{ let k = 3; { let k = 4; readK() } + readK() }",
     };
     int nConsts = r.range(3, 10);
     std::vector<std::string> used;
@@ -520,6 +524,10 @@ class RepeatGen {
       addProbe("static_assert " + c + " == " + want + ", \"" + std::to_string(i) + " is " + c.substr(0, c.find('(')) + "\";");
     }
     for (int i = r.range(0, 3); i > 0; --i) addProbe("#emit " + pick({"word(3)", "word(300)", "WS", "word(n)", "word(k)"}) + ";");
+    // viaH reads H with k bound to 7: 8 while H is unfolded, H's folded value once it is (only
+    // with a global k); the body's assertions come after every fold
+    addProbe("static_assert viaH() == 8, \"viaH 8\";");
+    addProbe("static_assert viaH() == 6, \"viaH 6\";");
     // comptime blocks evaluate (and may leave behind whatever is kept between evaluations) but
     // report nothing; the assertions after them must see plain evaluation
     for (int i = r.range(0, 2); i > 0; --i) {
@@ -570,13 +578,23 @@ class RepeatGen {
     // expression. BIG comes before or after its reader.
     std::string big = "const BIG = " + stepsExpr(600000).text + ";";
     std::string reader = "const READ = BIG + " + stepsExpr(kBudget - 3).text + ";";
+    // readBig() costs three steps once BIG is folded
+    std::string viaCall = "const READ2 = readBig() + " + stepsExpr(kBudget - 4).text + ";";
+    decls.push_back("const func readBig() -> int { return BIG; }");
     if (r.chance(50)) {
       decls.push_back(big);
       decls.push_back(reader);
+      decls.push_back(viaCall);
     } else {
       decls.push_back(reader);
+      decls.push_back(viaCall);
       decls.push_back(big);
     }
+    // in a body every constant is folded: both fit (and fail, so their messages show it)
+    StepsExpr rb = stepsExpr(kBudget - 5);
+    addProbe("!static_assert BIG + " + rb.text + " == 0, \"BIG folded\";");
+    StepsExpr rc = stepsExpr(kBudget - 6);
+    addProbe("!static_assert readBig() + " + rc.text + " == 0, \"readBig folded\";");
     // Assertions and comptime blocks inside evaluated bodies cost their steps too.
     if (r.chance(60)) {
       decls.push_back("const func heavyAssert() -> int { static_assert stepsT(14) == 0, stepsT(14); return 1; }");
@@ -673,6 +691,9 @@ class RepeatGen {
     addProbe(P + "_x_y(vP);");
     addProbe("sink = vP.x_y();");
     addProbe("sink = " + L + "_len(vL);");
+    // tuples whose display is cut inside an element
+    addProbe("sink = (vL, vL, vL, vE);");
+    addProbe("sink = id((vE, vL, vL, vL));");
     if (length > 4000) addProbe("undeclared" + L + ";");
   }
 
