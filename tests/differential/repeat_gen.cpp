@@ -282,11 +282,23 @@ class RepeatGen {
       for (size_t i = 0; i < g.shapes.size(); ++i) call += std::string(i ? ", " : "") + v;
       addProbe(probeOf(call + ")"));
     }
-    // explicit type arguments next to inferred ones
-    if (r.chance(50)) {
-      std::string t = pick({"int", "String", "*int", "S1", "T", "(int, int)"});
-      addProbe(probeOf("id<" + t + ">(" + anyValue() + ")", false));
-      addProbe(probeOf("id(" + anyValue() + ")"));
+    // explicit type arguments next to inferred ones: the return type is the first argument
+    // written as a plain name at a position whose parameter has the returned name
+    static const std::vector<std::string> targs = {"int", "String", "*int", "S1", "T", "(int, int)", "& int", "G<int>",
+                                                   "Opt", "Al", "int[]"};
+    for (int i = r.range(0, 4); i > 0; --i) {
+      const GenericFn& g = r.pick(generics);
+      std::string list;
+      for (int k = r.range(1, 3); k > 0; --k) list += (list.empty() ? "" : ", ") + pick(targs);
+      std::string call = g.name + "<" + list + (list.back() == '>' ? " >" : ">") + "(" + anyValue() + ")";
+      addProbe(probeOf(call, false));
+      addProbe(probeOf(call, false));
+      addProbe(probeOf(g.name + "(" + anyValue() + ")"));
+    }
+    if (r.chance(40)) {
+      decls.push_back("func dup2<T, U, T>(a: T, b: U) -> T;");
+      for (const char* list : {"*int, String, bool", "int, String, bool", "(int, int), U, & int", "T, T, T"})
+        addProbe(probeOf(std::string("dup2<") + list + ">(1, 2)", false));
     }
   }
 
