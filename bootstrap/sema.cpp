@@ -233,12 +233,37 @@ bool isChainForm(const TypeExpr* t) {
 }  // namespace
 
 const Type* resolveType(SemaContext& ctx, const TypeExpr* t) {
+  // Once namedTypes holds still, a written type resolves to the same type wherever it is met (a
+  // field's type at every access, a signature at every call): each is resolved once.
+  auto* memo = ctx.inBody && ctx.globalsDone && ctx.bindingDepth == 0 && t != nullptr ? &ctx.caches->resolved : nullptr;
+  if (memo != nullptr) {
+    auto it = memo->find(t);
+    if (it != memo->end()) return it->second;
+  }
   // A chain of pointer, reference, own and slice forms is walked down by a loop and its types made
-  // from the inside out: an inferred type argument can nest deeper than recursion allows.
+  // from the inside out: an inferred type argument can nest deeper than recursion allows. The walk
+  // stops at a form already resolved.
   std::vector<const TypeExpr*>& chain = ctx.caches->typeChain;
   size_t base = chain.size();
-  for (; isChainForm(t); t = t->kind == tekSlice ? t->sliceElement() : t->pointerPointee()) chain.push_back(t);
-  const Type* result = resolveInnermost(ctx, t);
+  const Type* result = nullptr;
+  for (; isChainForm(t); t = t->kind == tekSlice ? t->sliceElement() : t->pointerPointee()) {
+    if (memo != nullptr && chain.size() > base) {
+      auto it = memo->find(t);
+      if (it != memo->end()) {
+        result = it->second;
+        break;
+      }
+    }
+    chain.push_back(t);
+  }
+  if (result == nullptr && memo != nullptr && chain.size() > base && t != nullptr) {
+    auto it = memo->find(t);
+    if (it != memo->end()) result = it->second;
+  }
+  if (result == nullptr) {
+    result = resolveInnermost(ctx, t);
+    if (memo != nullptr && t != nullptr) memo->emplace(t, result);
+  }
   while (chain.size() > base) {
     const TypeExpr* form = chain.back();
     chain.pop_back();
@@ -264,6 +289,7 @@ const Type* resolveType(SemaContext& ctx, const TypeExpr* t) {
       case kTypeExprKindCount:
         break;
     }
+    if (memo != nullptr) memo->emplace(form, result);
   }
   return result;
 }

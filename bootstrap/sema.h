@@ -114,6 +114,8 @@ struct SemaContext {
   // Answers computed from them are kept while bindingDepth is 0.
   bool globalsDone = false;
   int bindingDepth = 0;
+  // A function body of the module is being checked: the written types met belong to the tree.
+  bool inBody = false;
   // The operand of a dereferenced assignment target is being checked a second time, for the
   // shared-reference rule; assignments met inside get no second check of their own.
   bool inDerefRecheck = false;

@@ -40,14 +40,26 @@ std::string receiverName(const Type* o) {
   return {};
 }
 
+// The methods registered for a receiver type, or null; found once per type when the tables are
+// complete (a receiver's name may be as long as the input, its calls as many).
+const MethodList* receiverMethods(SemaContext& ctx, const Type* obj) {
+  auto find = [&]() -> const MethodList* {
+    std::string receiver = receiverName(obj);
+    return receiver.empty() ? nullptr : ctx.methods.find(receiver);
+  };
+  if (!ctx.globalsDone) return find();
+  auto [it, made] = ctx.caches->receiverMethods.try_emplace(obj);
+  if (made) it->second = find();
+  return it->second;
+}
+
 const Type* finishMethodCall(SemaContext& ctx, Expr* call, const Type* obj, Scope& scope) {
   Expr* callee = call->exprCallCallee();
   Name m = callee->exprFieldName();
   std::vector<const Type*> args = checkExprList(ctx, call->exprCallArgs(), scope);
   // The methods table.
-  std::string receiver = receiverName(obj);
-  if (!receiver.empty()) {
-    if (const MethodList* list = ctx.methods.find(receiver)) {
+  if (const MethodList* list = receiverMethods(ctx, obj)) {
+    {
       if (const MethodInfo* info = list->findFirst(m)) {
         testMethodArguments(ctx, call, m, args, info->paramTypes);
         return info->returnType;
@@ -56,9 +68,8 @@ const Type* finishMethodCall(SemaContext& ctx, Expr* call, const Type* obj, Scop
   }
   // Interface references.
   if (obj->kind == tyDynRef) {
-    if (Decl* const* iface = ctx.interfaces.find(obj->name)) {
-      for (Decl* sig : (*iface)->declInterfaceMethods()) {
-        if (sig == nullptr || sig->kind != dkFunc || sig->declFuncName() != m) continue;
+    if (Decl* const* iface = ctx.interfaces.find(obj->name, nameHashOf(obj))) {
+      if (Decl* sig = interfaceMethod(ctx, *iface, m)) {
         std::vector<const Type*> params;
         const Type* fn = functionTypeOf(ctx, sig->declFuncParams(), sig->declFuncReturnType(), &params);
         testMethodArguments(ctx, call, m, args, params);
@@ -179,8 +190,16 @@ const Type* checkGenericRef(SemaContext& ctx, Expr* e, Scope& scope) {
     if (global != nullptr && global->decl != nullptr && global->decl->kind == dkFunc) {
       const List<TypeParam>& tps = global->decl->declFuncTypeParams();
       const List<TypeExpr*>& args = ref->exprGenericTypeArgs();
-      for (size_t i = 0; i < tps.size(); ++i) {
-        if (tps[i].name != r->name || i >= args.size()) continue;
+      // The positions of the type parameters named like the return type, found once per
+      // function and type.
+      auto [it, made] = ctx.caches->returnParamPositions.try_emplace({global->decl, r});
+      if (made) {
+        for (size_t i = 0; i < tps.size(); ++i) {
+          if (tps[i].name == r->name) it->second.push_back(i);
+        }
+      }
+      for (size_t i : it->second) {
+        if (i >= args.size()) break;
         if (args[i] != nullptr && args[i]->kind == tekNamed) return resolveType(ctx, args[i]);
       }
     }

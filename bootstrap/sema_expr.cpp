@@ -499,7 +499,8 @@ const TypeExpr* memberType(SemaContext& ctx, const Decl* d, std::string_view f, 
   return *t;
 }
 
-// The first method signature of an interface with that name, or null.
+}  // namespace
+
 Decl* interfaceMethod(SemaContext& ctx, const Decl* iface, std::string_view name) {
   const List<Decl*>& methods = iface->declInterfaceMethods();
   if (methods.size() <= kIndexThreshold) {
@@ -517,8 +518,6 @@ Decl* interfaceMethod(SemaContext& ctx, const Decl* iface, std::string_view name
   Decl* const* m = it->second.find(name);
   return m ? *m : nullptr;
 }
-
-}  // namespace
 
 const Type* checkFieldAccess(SemaContext& ctx, Expr* field, const Type* objType) {
   Name f = field->exprFieldName();
@@ -581,7 +580,7 @@ const Type* checkFieldAccess(SemaContext& ctx, Expr* field, const Type* objType)
     }
   }
   if (t->kind == tyDynRef) {
-    Decl* const* iface = ctx.interfaces.find(t->name);
+    Decl* const* iface = ctx.interfaces.find(t->name, nameHashOf(t));
     if (iface == nullptr) {
       emitKept(ctx, field->loc, MessageKey{msUnknownInterface, 0, t}, "unknown interface '", t->name, "'");
       return makeUnknown();

@@ -137,6 +137,12 @@ struct SemaCaches {
   NameMap<std::string_view> names;
   // Message texts by what they are made of.
   std::unordered_map<MessageKey, DiagnosticText, MessageKeyHash> messages;
+  // checkGenericRef: per function and return type, the type parameters named like it.
+  std::unordered_map<std::pair<const Decl*, const Type*>, std::vector<size_t>, PointerPairHash> returnParamPositions;
+  // Per receiver type, its methods table (null: none).
+  std::unordered_map<const Type*, const MethodList*> receiverMethods;
+  // Written types resolved while namedTypes holds still.
+  std::unordered_map<const TypeExpr*, const Type*> resolved;
   // The global symbol behind a named type's field accesses.
   std::unordered_map<const Type*, Symbol*> typeSymbols;
   // The types of an enum's `.tag` and `.data`.
@@ -171,6 +177,9 @@ std::string message(const Pieces&... pieces) {
   (b.add(pieces), ...);
   return b.take();
 }
+
+// NameMap::hashOf of a type's name, without rehashing it when the type table kept it.
+inline size_t nameHashOf(const Type* t) { return t->nameHash != 0 ? t->nameHash : NameMap<int>::hashOf(t->name); }
 
 // The first view of this text met by the analysis: equal texts give one view, so a key can hold
 // names by identity.
@@ -253,6 +262,8 @@ inline size_t paramCountOf(const Type* fn) { return fn->elems.empty() ? 0 : fn->
 const Type* functionTypeOf(SemaContext& ctx, const List<Param>& params, const TypeExpr* returnType,
                            std::vector<const Type*>* paramTypesOut = nullptr);
 
+// The first method signature of an interface with that name, or null.
+Decl* interfaceMethod(SemaContext& ctx, const Decl* iface, std::string_view name);
 // The type of `obj.f` given the object's type.
 const Type* checkFieldAccess(SemaContext& ctx, Expr* field, const Type* objType);
 // The rest of a call once its first-checked part (the callee, or a method call's object) has the

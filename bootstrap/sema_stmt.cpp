@@ -137,6 +137,8 @@ void checkFunc(SemaContext& ctx, Decl* d) {
   if (checked) ctx.movedVars.clear();
   // Everything the body makes in the arena (types, symbols) is dropped when its check ends.
   AstArena::Mark mark = ctx.arena->mark();
+  bool wasInBody = ctx.inBody;
+  ctx.inBody = true;
   {
     Scope fnScope(ctx.globalScope.get());
     for (const Param& p : d->declFuncParams()) {
@@ -145,6 +147,7 @@ void checkFunc(SemaContext& ctx, Decl* d) {
     for (Stmt* s : body->stmts) checkStmt(ctx, s, fnScope);
   }
   ctx.arena->rewind(mark);
+  ctx.inBody = wasInBody;
   ctx.inChecked = saved;
 }
 
