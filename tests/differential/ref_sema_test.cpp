@@ -377,6 +377,10 @@ TEST(RefGenerics, InferenceBoundsAndConflicts) {
        {"5:7: type 'int' does not implement trait 'Missing'"}},
       {"func need<T: Shape>(x: T) {}\ninterface Shape {}\nfunc main() {\n  need([1]);\n}",
        {"4:7: type 'int[]' does not implement trait 'Shape'"}},
+      // U's argument is shown as T: the bounds see the alias, the return type T's binding
+      {"type T = int;\ninterface I {}\nfunc hT<T, U: I>(a: U, b: T) -> (T, U);\nfunc main() {\n"
+       "  let a: bool8 = hT(T { x: 1 }, \"s\");\n}",
+       {"5:20: type 'int' does not implement trait 'I'", "5:3: cannot assign (String, String) to bool8"}},
   });
   Analysed a = analyseText(
       "func id<T>(x: T) -> T { return x; }\nfunc h<T>(p: own T) -> T;\nfunc r<'a>(x: &'a int) {}\n"

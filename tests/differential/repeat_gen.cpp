@@ -475,6 +475,16 @@ class RepeatGen {
       addProbe(probeOf(call));
       if (r.chance(50)) addProbe(probeOf(call));
     }
+    // An inferred argument shown as "T" is resolved for the bounds before any binding and for
+    // the return type after T is bound: hT's U comes out as T's binding.
+    addProbe("sink = hT(T { x: 1 }, 5);");
+    addProbe("sink = hT(U { y: 1 }, \"s\");");
+    addProbe("sink = hT(T { x: 1 }, T { x: 1 });");
+    addProbe("sink = fT(T { x: 1 });");
+    if (std::find_if(generics.begin(), generics.end(), [](const GenericFn& g) { return g.name == "two"; }) != generics.end())
+      addProbe("sink = two(5, T { x: 1 });");
+    if (std::find_if(generics.begin(), generics.end(), [](const GenericFn& g) { return g.name == "twoB"; }) != generics.end())
+      addProbe("sink = twoB(T { x: 1 }, T { x: 1 });");
     // what T and Al mean in a body, after all the bindings
     addProbe("let " + freshLocal() + ": T = \"s\";");
     addProbe("let " + freshLocal() + ": Al = 5;");
