@@ -321,6 +321,17 @@ class RepeatGen {
     if (r.chance(60)) decls.push_back("func S4_name(self: & S4) -> String;");
     decls.push_back("extend S5 {}");
     decls.push_back("extend int { func area(self: int) -> int { return 1; } func name(self: int) -> String; }");
+    // methods registered a second time under a name already there: the first one is used
+    if (r.chance(40)) decls.push_back("extend S1 { func area(self: S1, k: int) -> bool; }");
+    if (r.chance(40)) decls.push_back("func S2_area(self: S2, k: int) -> String;");
+    if (r.chance(40)) {
+      decls.push_back("extend String { func len(self: String) -> int; }");
+      decls.push_back("extend str { func name(self: str) -> int; }");
+      decls.push_back("extend bool8 { func area(self: bool8) -> int; }");
+      decls.push_back("extend int8 { func len(self: int8, k: int) -> int; }");
+      for (const char* p : {"\"s\".len()", "\"s\".name()", "sink.area()", "v1.len()", "5.area()", "5.len()"})
+        addProbe(probeOf(p, false));
+    }
     if (r.chance(25)) decls.push_back("interface I { func len(self: &Self) -> int; }");
     if (r.chance(25)) decls.push_back("interface J {}");
     static const std::vector<std::string> boundCallees = {"need", "needJ", "needK", "needX", "needP", "twoB"};
@@ -339,6 +350,12 @@ class RepeatGen {
       std::string call = callee + "(" + a + (callee == "twoB" ? ", " + b : "") + ")";
       int repeats = r.range(1, 3);
       for (int k = 0; k < repeats; ++k) addProbe(probeOf(call));
+    }
+    for (int i = 0; i < 3; ++i) {
+      std::string recv = pick({"S1 {}", "S2 {}", "S4 {}", "S6 {}"});
+      std::string call = recv + "." + pick({"area", "name"}) + "(" + (r.chance(40) ? "1" : "") + ")";
+      addProbe("sink = " + call + ";");
+      addProbe("sink = " + call + ";");
     }
     // method calls on the same receivers, and through interface references
     for (int i = 0; i < 4; ++i) {
@@ -737,6 +754,12 @@ class RepeatGen {
         "sl(dS)",       "tup(dS)",       "need(dB)",     "derefT(&dA, &dB)"};
     int n = r.range(6, 16);
     for (int i = 0; i < n; ++i) addProbe(probeOf(pick(exprs), false));
+    // an interface declaring a method twice: the first signature is used
+    if (r.chance(40)) {
+      decls.push_back("interface Twice { func area(self: &Self) -> int; func area(self: &Self, k: int) -> String; }");
+      values.push_back(Value{"dT", "&dyn Twice"});
+      for (const char* p : {"dT.area()", "dT.area(1)", "dT.area", "dT.area()", "dT.area(1)"}) addProbe(probeOf(p, false));
+    }
     addProbe("dA == dB;");
     addProbe("dA = dB;");
     addProbe(std::string("let ") + freshLocal() + " = (true\n? dB : dA);");
