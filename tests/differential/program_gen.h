@@ -39,6 +39,22 @@ std::string generateProgram(Rng& rng);
 // neighbours, identifier renames and operator replacements.
 std::string mutateProgram(Rng& rng, const std::string& source);
 
+// A program that repeats what an analyser may work out once and use again (generic calls, bounds,
+// enum payloads, pointer chains, shadowed names, constant functions, the step budget and the
+// nesting bound of evaluation, long composite names).
+std::string generateRepeatProgram(Rng& rng);
+
+// The constant function stepsT, whose calls cost a known number of evaluation steps.
+const char* stepsHelperDecl();
+// The steps of the call stepsT(n) with a literal argument.
+uint64_t stepsOfHelperCall(int n);
+// An expression over stepsT that costs exactly the given number of steps (at least 1), and its value.
+struct StepsExpr {
+  std::string text;
+  int64_t value = 0;
+};
+StepsExpr stepsExpr(uint64_t steps);
+
 // Small hand-written programs around the analyser's edge cases.
 const std::vector<std::string>& seedPrograms();
 

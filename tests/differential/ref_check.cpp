@@ -265,12 +265,16 @@ void applyCallRules(Context& ctx, Expr* call, const Type& calleeType, Scope& sco
     if (!isPlainIdent(a->exprUnaryOperand())) continue;
     borrows.emplace_back(i, std::string(a->exprUnaryOperand()->exprIdent()));
   }
-  for (size_t a = 0; a < borrows.size(); ++a)
-    for (size_t b = a + 1; b < borrows.size(); ++b)
-      if (borrows[a].second == borrows[b].second)
+  // At most as many conflicts as the call has arguments: the first ones, in order of a, then b.
+  size_t reported = 0;
+  for (size_t a = 0; a < borrows.size() && reported < args.size(); ++a)
+    for (size_t b = a + 1; b < borrows.size() && reported < args.size(); ++b)
+      if (borrows[a].second == borrows[b].second) {
         emitError(ctx, call->loc,
                   "mutable borrow conflict: arguments " + std::to_string(borrows[a].first + 1) + " and " +
                       std::to_string(borrows[b].first + 1) + " both borrow '&mut " + borrows[a].second + "'");
+        ++reported;
+      }
 
   Expr* callee = call->exprCallCallee();
   std::string name;
@@ -422,8 +426,14 @@ TypeRef checkAssign(Context& ctx, Expr* e, Scope& scope) {
   TypeRef t = checkExpr(ctx, target, scope);
   TypeRef v = checkExpr(ctx, value, scope);
   if (!isAssignableTo(*v, *t)) emitError(ctx, e->loc, "cannot assign " + toString(*v) + " to " + toString(*t));
-  if (ctx.inChecked && target != nullptr && target->kind == ekUnary && target->exprUnaryOp() == tkStar) {
+  // A dereferenced target's operand is checked again for a write through a shared reference;
+  // assignments inside that second check are not checked a third time (nested targets would
+  // otherwise double the work and the messages at every level).
+  if (ctx.inChecked && !ctx.recheckingDerefTarget && target != nullptr && target->kind == ekUnary &&
+      target->exprUnaryOp() == tkStar) {
+    ctx.recheckingDerefTarget = true;
     TypeRef through = checkExpr(ctx, target->exprUnaryOperand(), scope);
+    ctx.recheckingDerefTarget = false;
     if (through->kind == tyRef)
       emitError(ctx, e->loc,
                 "cannot assign through shared reference '&T' in checked function \u2014 use '&mut T' instead");

@@ -134,6 +134,9 @@ struct Context {
   std::unordered_map<std::string, Decl*> interfaces;
   bool inChecked = false;
   std::vector<std::string> movedVars;
+  // Set while the operand of a dereferenced assignment target is checked the second time: an
+  // assignment met there gets no second check of its own.
+  bool recheckingDerefTarget = false;
 
   // Compile-time evaluation: the nesting of constant references and constant-function calls, and
   // the step budget of the current top-level evaluation.

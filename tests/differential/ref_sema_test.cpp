@@ -7,6 +7,7 @@
 
 #include "lexer.h"
 #include "parser.h"
+#include "program_gen.h"
 #include "ref_internal.h"
 #include "ref_sema.h"
 #include "writeback_dump.h"
@@ -204,6 +205,64 @@ TEST(RefEval, NestingBoundCutsDeepConstantChains) {
   EXPECT_EQ(foldedValue(chain(257)), "unfolded");
 }
 
+TEST(RefEval, StepBudgetAllowsAMillionStepsAndNotOneMore) {
+  using differential::stepsExpr;
+  const std::string helper = std::string(differential::stepsHelperDecl()) + "\n";
+  auto folded = [](int64_t v) { return "integer literal \"" + std::to_string(v) + "\""; };
+  differential::StepsExpr fits = stepsExpr(1000000), small = stepsExpr(37);
+  struct Row {
+    std::string program;
+    std::string folded;
+  };
+  std::vector<Row> rows = {
+      {helper + "const C = " + small.text + ";", folded(small.value)},
+      {helper + "const C = " + fits.text + ";", folded(fits.value)},
+      {helper + "const C = " + stepsExpr(1000001).text + ";", "unfolded"},
+      // a folded constant costs two steps where it is read, an unfolded one its whole expression
+      {helper + "const BIG = " + stepsExpr(600000).text + ";\nconst C = BIG + " + stepsExpr(999997).text + ";",
+       folded(stepsExpr(600000).value + stepsExpr(999997).value)},
+      {helper + "const C = BIG + " + stepsExpr(999997).text + ";\nconst BIG = " + stepsExpr(600000).text + ";", "unfolded"},
+      // the same through a constant function, where the call costs one step and its return two
+      {helper + "const BIG = " + stepsExpr(600000).text + ";\nconst func readBig() -> int { return BIG; }\nconst C = readBig() + " +
+           stepsExpr(999996).text + ";",
+       folded(stepsExpr(600000).value + stepsExpr(999996).value)},
+      {helper + "const func readBig() -> int { return BIG; }\nconst C = readBig() + " + stepsExpr(999996).text +
+           ";\nconst BIG = " + stepsExpr(600000).text + ";",
+       "unfolded"},
+      // cut by the budget inside its last call; the same call alone afterwards has its value
+      {helper + "const A = " + stepsExpr(1000000 - differential::stepsOfHelperCall(9) - 1 + 100).text +
+           " + stepsT(9);\nconst C = stepsT(9);",
+       folded(512)},
+  };
+  for (const Row& r : rows) EXPECT_EQ(foldedValue(r.program), r.folded) << r.program.substr(0, 200);
+  // The condition E == V + 1 costs E and two steps; pickFits(E - V) costs E and seven.
+  auto assertion = [&](uint64_t steps) {
+    differential::StepsExpr e = stepsExpr(steps);
+    return helper + "func main() {\n  static_assert " + e.text + " == " + std::to_string(e.value + 1) + ", \"fits\";\n}\n";
+  };
+  expectPrograms({{assertion(999998), {"3:3: fits"}}, {assertion(999999), {}}});
+  auto emit = [&](uint64_t steps) {
+    differential::StepsExpr e = stepsExpr(steps);
+    return helper + "const func pickFits(v: int) -> String { if v == 0 { return \"fits\"; } return \"off\"; }\n" +
+           "func main() {\n  #emit pickFits(" + e.text + " - " + std::to_string(e.value) + ");\n}\n";
+  };
+  EXPECT_EQ(dumpLines(analyseText(emit(999993)).writeBacks, "emit"), (std::vector<std::string>{"emit @4:3 \"fits\""}));
+  EXPECT_EQ(dumpLines(analyseText(emit(999994)).writeBacks, "emit"), (std::vector<std::string>{}));
+}
+
+TEST(RefEval, NestingBoundCountsCallsAndConstantReferences) {
+  // deep(n, k) nests n + 1 calls of deep and k + 1 of stepsT: 256 levels are allowed.
+  const std::string prelude = std::string(differential::stepsHelperDecl()) +
+                              "\nconst func deep(n: int, k: int) -> int { if n == 0 { return stepsT(k); } return deep(n - 1, k); }\n";
+  EXPECT_EQ(foldedValue(prelude + "const C = deep(251, 3);"), "integer literal \"8\"");
+  EXPECT_EQ(foldedValue(prelude + "const C = deep(252, 3);"), "unfolded");
+  // one constant more on the way: one level more
+  EXPECT_EQ(foldedValue(prelude + "const C = D;\nconst D = deep(250, 3);"), "integer literal \"8\"");
+  EXPECT_EQ(foldedValue(prelude + "const C = D;\nconst D = deep(251, 3);"), "unfolded");
+  // read after D was folded, the reference to D costs no call levels
+  EXPECT_EQ(foldedValue(prelude + "const D = deep(251, 3);\nconst C = D;"), "integer literal \"8\"");
+}
+
 TEST(RefEval, StaticAssertAndEmitUseTheEvaluator) {
   expectPrograms({
       {"func main() {\n  static_assert 1 == 2, \"one\";\n}", {"2:3: one"}},
@@ -318,6 +377,10 @@ TEST(RefGenerics, InferenceBoundsAndConflicts) {
        {"5:7: type 'int' does not implement trait 'Missing'"}},
       {"func need<T: Shape>(x: T) {}\ninterface Shape {}\nfunc main() {\n  need([1]);\n}",
        {"4:7: type 'int[]' does not implement trait 'Shape'"}},
+      // U's argument is shown as T: the bounds see the alias, the return type T's binding
+      {"type T = int;\ninterface I {}\nfunc hT<T, U: I>(a: U, b: T) -> (T, U);\nfunc main() {\n"
+       "  let a: bool8 = hT(T { x: 1 }, \"s\");\n}",
+       {"5:20: type 'int' does not implement trait 'I'", "5:3: cannot assign (String, String) to bool8"}},
   });
   Analysed a = analyseText(
       "func id<T>(x: T) -> T { return x; }\nfunc h<T>(p: own T) -> T;\nfunc r<'a>(x: &'a int) {}\n"
@@ -437,6 +500,61 @@ TEST(RefOwnership, MovesBorrowsAndSharedWrites) {
   });
   Analysed a = analyseText("@[Checked]\nfunc f(s: int[]) {\n  s[0];\n}\nfunc g(s: int[]) {\n  s[0];\n}\n");
   EXPECT_EQ(dumpLines(a.writeBacks, "index"), (std::vector<std::string>{"index @3:4 bounds-checked"}));
+}
+
+TEST(RefOwnership, BorrowConflictsAreCappedAtTheArgumentCount) {
+  // Pairs in order of a, then b; a call gives at most as many conflicts as it has arguments.
+  const std::string prelude =
+      "func Three(a: &mut int, b: &mut int, c: &mut int) {}\n"
+      "func Four(a: &mut int, b: &mut int, c: &mut int, d: &mut int) {}\n"
+      "func Five(a: &mut int, b: &mut int, c: &mut int, d: &mut int, e: &mut int) {}\n"
+      "@[Checked]\nfunc main() {\n  var x: int = 1;\n  var y: int = 1;\n";
+  auto conflict = [](int col, int a, int b, const std::string& name) {
+    return "8:" + std::to_string(col) + ": mutable borrow conflict: arguments " + std::to_string(a) + " and " +
+           std::to_string(b) + " both borrow '&mut " + name + "'";
+  };
+  expectPrograms({
+      {prelude + "  Three(&x, &x, &x);\n}\n", {conflict(8, 1, 2, "x"), conflict(8, 1, 3, "x"), conflict(8, 2, 3, "x")}},
+      {prelude + "  Four(&x, &x, &x, &x);\n}\n",
+       {conflict(7, 1, 2, "x"), conflict(7, 1, 3, "x"), conflict(7, 1, 4, "x"), conflict(7, 2, 3, "x")}},
+      {prelude + "  Five(&x, &x, &x, &x, &x);\n}\n",
+       {conflict(7, 1, 2, "x"), conflict(7, 1, 3, "x"), conflict(7, 1, 4, "x"), conflict(7, 1, 5, "x"),
+        conflict(7, 2, 3, "x")}},
+      // fewer conflicts than arguments: all of them
+      {prelude + "  Four(&x, &y, &x, &y);\n}\n", {conflict(7, 1, 3, "x"), conflict(7, 2, 4, "y")}},
+  });
+}
+
+TEST(RefOwnership, SecondCheckOfADereferencedTargetChecksNoAssignmentAgain) {
+  const std::string prelude = "@[Checked]\nfunc main() {\n  var q: int = 1;\n  var p: &int = &q;\n";
+  const std::string shared =
+      ": cannot assign through shared reference '&T' in checked function \u2014 use '&mut T' instead";
+  const std::string deref = ": dereference requires pointer operand";
+  expectPrograms({
+      // the inner assignment's operand p is checked again once, by the inner assignment itself
+      {prelude + "  *(*p = 2) = 3;\n}\n", {"5:5" + shared, "5:3" + deref}},
+      // one level more: the middle target is checked twice (its message twice), the inner one's
+      // shared write is found once
+      {prelude + "  *(*(*p = 2) = 3) = 4;\n}\n", {"5:7" + shared, "5:5" + deref, "5:3" + deref, "5:5" + deref}},
+  });
+}
+
+// ---- limits ----------------------------------------------------------------------------------------
+
+TEST(RefLimits, MessagesLongerThan4096BytesAreCut) {
+  // "undeclared identifier '" is 23 bytes: a name of 4072 bytes makes a message of exactly 4096.
+  auto undeclared = [](size_t nameLength) {
+    std::string name(nameLength, 'n');
+    return analyseText("func main() {\n  " + name + ";\n}\n").diagnostics;
+  };
+  const std::string head = "2:3: undeclared identifier '";
+  EXPECT_EQ(undeclared(4072), (std::vector<std::string>{head + std::string(4072, 'n') + "'"}));
+  EXPECT_EQ(undeclared(4073), (std::vector<std::string>{head + std::string(4073, 'n') + "..."}));
+  EXPECT_EQ(undeclared(9000), (std::vector<std::string>{head + std::string(4073, 'n') + "..."}));
+  // a string constant as the message of a failed assertion
+  std::string text(5000, 's');
+  EXPECT_EQ(analyseText("const M = \"" + text + "\";\nfunc main() {\n  static_assert false, M;\n}\n").diagnostics,
+            (std::vector<std::string>{"3:3: " + std::string(4096, 's') + "..."}));
 }
 
 // ---- statements and bodies -------------------------------------------------------------------------

@@ -208,7 +208,14 @@ Symbol* lookup(const Scope* scope, std::string_view name) {
 
 // ---- context ----------------------------------------------------------------------------------------
 
+// A message longer than 4096 bytes is cut after its 4096th byte and ends in "..." (repeated names
+// and string constants could otherwise make the messages grow faster than the program).
 void emitError(Context& ctx, SourceLocation loc, std::string message) {
+  constexpr size_t kMessageLimit = 4096;
+  if (message.size() > kMessageLimit) {
+    message.resize(kMessageLimit);
+    message += "...";
+  }
   ctx.diagnostics.push_back(Diagnostic{sevError, loc, std::move(message)});
 }
 

@@ -1,7 +1,7 @@
 // sema_diff: runs the production analyser and the reference analyser over the same inputs and
 // reports every difference in their diagnostic lists and in what they write back into the tree.
 //
-//   sema_diff [N] [--start S] [--show K] [--no-shrink] [--quiet] [--mode all|gen|mutgen|mutseed]
+//   sema_diff [N] [--start S] [--show K] [--no-shrink] [--quiet] [--mode all|gen|mutgen|mutseed|repeat]
 //   sema_diff --file PATH       compare one source file
 //   sema_diff --print S         print the input of seed S and exit
 //   sema_diff --self-check ...  the reference on both sides (a check of the driver itself)
@@ -197,14 +197,16 @@ void printDifference(const std::string& label, const std::string& source, const 
   }
 }
 
-// Which inputs the seed indices select: every kind, or one kind only.
-enum class InputMode { all, generated, mutatedGenerated, mutatedSeed };
+// Which inputs the seed indices select: every kind, or one kind only. The repeating programs are
+// a mode of their own, so that the seeds of the other modes keep their inputs.
+enum class InputMode { all, generated, mutatedGenerated, mutatedSeed, repeated };
 
 std::string inputForSeed(uint64_t seed, InputMode mode) {
   const auto& seeds = seedPrograms();
   if (mode == InputMode::all && seed < seeds.size()) return seeds[seed];
   Rng rng(seed);
   int roll = rng.range(1, 100);
+  if (mode == InputMode::repeated) return roll <= 75 ? generateRepeatProgram(rng) : mutateProgram(rng, generateRepeatProgram(rng));
   if (mode == InputMode::generated || (mode == InputMode::all && roll <= 45)) return generateProgram(rng);
   if (mode == InputMode::mutatedGenerated || (mode == InputMode::all && roll <= 75))
     return mutateProgram(rng, generateProgram(rng));
@@ -344,6 +346,8 @@ int main(int argc, char** argv) {
         opt.mode = jix::full::differential::InputMode::mutatedGenerated;
       else if (m == "mutseed")
         opt.mode = jix::full::differential::InputMode::mutatedSeed;
+      else if (m == "repeat")
+        opt.mode = jix::full::differential::InputMode::repeated;
       else if (m != "all") {
         std::cerr << "unknown mode " << m << "\n";
         return 2;
@@ -356,7 +360,7 @@ int main(int argc, char** argv) {
     } else if (!a.empty() && a[0] != '-')
       opt.count = std::stoull(a);
     else {
-      std::cerr << "usage: sema_diff [N] [--start S] [--show K] [--no-shrink] [--quiet] [--mode all|gen|mutgen|mutseed] [--file PATH] [--print S] [--explain S] [--self-check]\n";
+      std::cerr << "usage: sema_diff [N] [--start S] [--show K] [--no-shrink] [--quiet] [--mode all|gen|mutgen|mutseed|repeat] [--file PATH] [--print S] [--explain S] [--self-check]\n";
       return 2;
     }
   }
