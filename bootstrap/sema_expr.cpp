@@ -9,6 +9,8 @@
 #include "sema.h"
 #include "sema_internal.h"
 
+#include <algorithm>
+
 namespace jix::JIX_NS {
 
 namespace {
@@ -430,21 +432,61 @@ const TypeExpr* const* indexedMember(SemaContext& ctx, const Decl* d, std::strin
       case dkUnion:
         for (const UnionField& uf : d->declUnionFields()) index.insert(uf.name, uf.type);
         break;
-      case dkEnum:
-        // The payload union: Variant_k for positional payloads, the field's own name otherwise.
-        for (const EnumVariant& v : d->declEnumVariants()) {
-          for (size_t k = 0; k < v.payloadTypes.size(); ++k) {
-            std::string_view key = concatText(ctx.caches->texts, v.name, "_", std::to_string(k));
-            index.insert(key, v.payloadTypes[k]);
-          }
-          for (const NameTypePair& nf : v.namedFields) index.insert(nf.name, nf.type);
-        }
-        break;
       default:
         break;
     }
   }
   return index.find(f);
+}
+
+// The payload field f of an enum with many payloads, through its index.
+const TypeExpr* payloadField(SemaContext& ctx, const Decl* d, std::string_view f, bool& found) {
+  const List<EnumVariant>& variants = d->declEnumVariants();
+  auto [it, inserted] = ctx.caches->payloadFields.try_emplace(d);
+  PayloadIndex& index = it->second;
+  if (inserted) {
+    for (uint32_t i = 0; i < variants.size(); ++i) {
+      const EnumVariant& v = variants[i];
+      uint32_t* slot = index.byName.find(v.name);
+      if (slot == nullptr) {
+        index.byName.insert(v.name, static_cast<uint32_t>(index.alike.size()));
+        index.alike.emplace_back();
+        slot = index.byName.find(v.name);
+      }
+      PayloadIndex::Alike& alike = index.alike[*slot];
+      uint32_t count = static_cast<uint32_t>(v.payloadTypes.size());
+      alike.widest.push_back(alike.widest.empty() ? count : std::max(alike.widest.back(), count));
+      alike.variants.push_back(i);
+      for (const NameTypePair& nf : v.namedFields) {
+        if (index.named.find(nf.name) == nullptr) index.named.insert(nf.name, {i, nf.type});
+      }
+    }
+  }
+  // Variant_k: k in decimal as written by the payload union (no sign, no leading zero), after
+  // the last underscore, which the digits never contain.
+  uint32_t positionalVariant = UINT32_MAX;
+  const TypeExpr* positionalType = nullptr;
+  size_t cut = f.rfind('_');
+  std::string_view digits = cut == std::string_view::npos ? std::string_view() : f.substr(cut + 1);
+  bool canonical = !digits.empty() && digits.size() <= 10 && (digits.size() == 1 || digits[0] != '0') &&
+                   std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (canonical) {
+    uint64_t k = 0;
+    for (char c : digits) k = k * 10 + static_cast<uint64_t>(c - '0');
+    if (const uint32_t* slot = index.byName.find(f.substr(0, cut))) {
+      const PayloadIndex::Alike& alike = index.alike[*slot];
+      auto first = std::upper_bound(alike.widest.begin(), alike.widest.end(), k,
+                                    [](uint64_t key, uint32_t w) { return key < w; });
+      if (first != alike.widest.end()) {
+        positionalVariant = alike.variants[static_cast<size_t>(first - alike.widest.begin())];
+        positionalType = variants[positionalVariant].payloadTypes[k];
+      }
+    }
+  }
+  const std::pair<uint32_t, const TypeExpr*>* named = index.named.find(f);
+  if (named != nullptr && named->first < positionalVariant) return found = true, named->second;
+  if (positionalVariant != UINT32_MAX) return found = true, positionalType;
+  return nullptr;
 }
 
 // The written type of the first member named f, or null; `found` tells a null type from none.
@@ -472,7 +514,7 @@ const TypeExpr* memberType(SemaContext& ctx, const Decl* d, std::string_view f, 
       break;
     case dkEnum:
       // Counting the members walks every variant: once the index exists it is the answer.
-      if (ctx.caches->memberTypes.count(d) != 0) break;
+      if (ctx.caches->payloadFields.count(d) != 0) return payloadField(ctx, d, f, found);
       for (const EnumVariant& v : d->declEnumVariants()) count += v.payloadTypes.size() + v.namedFields.size();
       if (count <= kIndexThreshold) {
         for (const EnumVariant& v : d->declEnumVariants()) {
@@ -489,7 +531,7 @@ const TypeExpr* memberType(SemaContext& ctx, const Decl* d, std::string_view f, 
         }
         return nullptr;
       }
-      break;
+      return payloadField(ctx, d, f, found);
     default:
       return nullptr;
   }

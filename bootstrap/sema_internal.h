@@ -116,11 +116,26 @@ struct MessageKeyHash {
 // for the next (sema_eval.cpp).
 struct EvalShared;
 
+// The fields of an enum's payload union: Variant_k for the k-th positional payload of a variant,
+// the field's own name for named payloads; the first variant (in order) that has a name keeps it,
+// and within a variant the positional payloads come first. Positional names are not built: a
+// variant's name may be long and its payloads many.
+struct PayloadIndex {
+  struct Alike {
+    std::vector<uint32_t> variants;  // the variants of one name, in order
+    std::vector<uint32_t> widest;    // the most positional payloads among variants[0..i]
+  };
+  NameMap<uint32_t> byName;  // a variant name to its entry in alike
+  std::vector<Alike> alike;
+  NameMap<std::pair<uint32_t, const TypeExpr*>> named;  // a named payload's first variant and type
+};
+
 struct SemaCaches {
   // Texts built for the indexes below; unlike ctx.arena it is never rewound.
   AstArena texts;
-  // Struct fields, union fields, fields of an enum's payload union, interface methods.
+  // Struct fields, union fields, interface methods; an enum's payload fields.
   std::unordered_map<const Decl*, NameMap<const TypeExpr*>> memberTypes;
+  std::unordered_map<const Decl*, PayloadIndex> payloadFields;
   std::unordered_map<const Decl*, NameMap<Decl*>> interfaceMethods;
   // Struct symbols of the global scope by the rolling hash of their names (methods by name).
   std::unordered_multimap<uint64_t, std::string_view> structNames;

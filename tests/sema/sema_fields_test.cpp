@@ -69,6 +69,37 @@ TEST(SemaFields, EnumsAndTheirPayloadUnions) {
   });
 }
 
+// Payload names that several variants share: the first variant that has a name keeps it, and a
+// variant's positional payloads come before its named ones. A small enum is searched and a large
+// one indexed; both must answer alike.
+TEST(SemaFields, PayloadNamesSharedByVariants) {
+  const std::string variants =
+      "C(A_1: bool), A(int), A(float32, String), A_0(first: *Point), A_1_0(Point), D(bool, D_0: int)";
+  const std::string prelude = "struct Point { x: int }\nenum Few { " + variants + " }\nenum Many { " + variants +
+                              ", P(int, int, int, int, int, int, int, int) }\n";
+  for (const char* e : {"f", "m"}) {
+    std::string o = std::string(e) + ".data.";
+    std::string u = std::string(e) == "f" ? "Few_Data" : "Many_Data";
+    auto missing = [&](const char* name) {
+      return ProbeCase{o + name, "?", {"2:" + std::to_string(o.size()) + ": union '" + u + "' has no field '" + name + "'"}};
+    };
+    expectProbes(prelude, "f: Few, m: Many", {
+        {o + "A_0", "int"},
+        {o + "A_1", "bool"},
+        {o + "first", "*Point"},
+        {o + "A_1_0_0", "Point"},
+        {o + "D_0", "bool"},
+        missing("A_2"),
+        missing("A_1_0"),
+        missing("A_00"),
+        missing("A_"),
+        missing("A"),
+        missing("C_0"),
+        missing("_0"),
+    });
+  }
+}
+
 TEST(SemaFields, InterfaceReferences) {
   expectProbes(kPrelude, kParams, {
       {"d.area", "func(&Self) -> int"},

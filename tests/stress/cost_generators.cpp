@@ -227,6 +227,17 @@ std::string longReceiverExtendMethods(size_t n) {
   return "struct " + s + " {}\nextend " + s + " {\n" + lines("  func m#() {}", n) + "}\n";
 }
 
+std::string longVariantNamePayloads(size_t n) {
+  std::string v = longName('V', 2 * n);
+  return "enum E { " + v + "(" + listOf("int", n) + ") }\n" +
+         mainOf("o: E", "  o.data." + v + "_" + std::to_string(n - 1) + "\n  o.data." + v + "_0\n");
+}
+
+std::string joinedNamesSplitTwoWays(size_t n) {
+  std::string e = longName('E', 4 * n);
+  return "enum " + e + "_B {\n" + lines("  C#,", n) + "}\nenum " + e + " {\n" + lines("  B_C#,", n) + "}\n";
+}
+
 std::string longIdentifierUses(size_t n) {
   std::string v = longName('v', 1000);
   return mainOf("", "  let " + v + " = 1\n" + lines("  " + v + " + 1", n));
@@ -381,6 +392,10 @@ constexpr Generator kGenerators[] = {
      longEnumNameDataAccess},
     {"long_receiver_extend_methods", "extend block of n methods on a struct with a long name", Expect::clean, "",
      longReceiverExtendMethods},
+    {"long_variant_name_payloads", "one variant with a long name and n positional payloads, two payload accesses",
+     Expect::clean, "", longVariantNamePayloads},
+    {"joined_names_split_two_ways", "enums Long_B { Ck } and Long { B_Ck }: n variant names spelt two ways",
+     Expect::clean, "", joinedNamesSplitTwoWays},
     {"long_identifier_uses", "n uses of a local with a 1000-byte name", Expect::clean, "", longIdentifierUses},
     {"static_assert_long_message", "n failing static_asserts with a constant message of 1000 n bytes",
      Expect::diagnostics, "xxxx", staticAssertLongMessage},
