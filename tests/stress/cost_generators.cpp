@@ -339,6 +339,151 @@ std::string constForwardChain(size_t n) {
   return out + "const C" + num(n) + " = 1\n";
 }
 
+// ---- further rules: chains, inference over wide written types, moves, long names ---------------
+
+// Depth of each method-call chain: well below the parser's nesting bound.
+constexpr size_t kChainDepth = 200;
+
+// s.zz().zz()...: no method zz, so every call falls back to the field access of its object.
+std::string methodChainMissing(size_t n) {
+  std::string e = "s";
+  for (size_t k = 0; k < kChainDepth; ++k) e += ".zz()";
+  return "struct S { a: int }\n" + mainOf("s: S", lines("  " + e, n));
+}
+
+// f<T0..Tn>(g: G<int, ..., int>, y0: T0, ...): each type parameter's inference passes the wide
+// written type of g, whose arguments mention no type parameter.
+std::string genericWideTypeArgParam(size_t n) {
+  return "struct G<T> { v: T }\nfunc f<" + listOf("T#", n) + ">(g: G<" + listOf("int", n) + ">, " +
+         listOf("y#: T#", n) + ") {}\n" + mainOf("g: G<int>", "  f(g, " + listOf("#", n) + ")\n");
+}
+
+// n generic functions bounded by one interface of n methods, each called once with the same struct.
+std::string boundManyCallees(size_t n) {
+  return "interface I {\n" + lines("  func m#(self: &Self)", n) + "}\nstruct S { v: int }\nextend S {\n" +
+         lines("  func m#(self: &S) {}", n) + "}\n" + lines("func g#<T: I>(x: T) {}", n) +
+         mainOf("s: S", lines("  g#(s)", n));
+}
+
+// Every constant calls the function with an argument of its own: no value can be kept.
+std::string constFuncLetsDistinctArgs(size_t n) {
+  return "const func f(k: int) -> int {\n" + lines("  let x# = #", n) + "  return k\n}\n" + lines("const C# = f(#)", n);
+}
+
+// B reads names that are no constants, so it has no value; every static_assert asks for it again.
+std::string staticAssertUnfoldedSum(size_t n) {
+  std::string sum = "u0";
+  for (size_t k = 1; k < n; ++k) sum += " + u" + num(k);
+  return "const B = " + sum + "\n" + mainOf("", lines("  static_assert B == #", n));
+}
+
+std::string mutBorrowDistinctArgs(size_t n) {
+  return "func f(" + listOf("a#: &mut int", n) + ") {}\n@[Checked]\nfunc Main() -> int {\n" + lines("  var x#: int = 1", n) +
+         "  f(" + listOf("&x#", n) + ")\n  return 0\n}\n";
+}
+
+// n distinct names moved, then n uses of a name that was never moved.
+std::string movedManyNamesUses(size_t n) {
+  return "func take(x: own int) {}\n@[Checked]\nfunc Main() {\n  let y = 1\n" + lines("  let a#: own int = 1", n) +
+         lines("  take(a#)", n) + lines("  y + #", n) + "}\n";
+}
+
+// n distinct names moved, then each reinitialised, the last moved first.
+std::string movedReinitReverse(size_t n) {
+  std::string reinit;
+  for (size_t k = n; k-- > 0;) reinit += fill("  a# = 1\n", k);
+  return "func take(x: own int) {}\n@[Checked]\nfunc Main() {\n" + lines("  var a#: own int = 1", n) +
+         lines("  take(a#)", n) + reinit + "}\n";
+}
+
+// A function whose name has an underscore every other byte and whose first parameter is self:
+// every prefix before an underscore might name a receiver struct.
+std::string methodNameManyUnderscores(size_t n) {
+  std::string name = "a";
+  for (size_t k = 0; k < 4 * n; ++k) name += "_a";
+  return "struct a_ { v: int }\nfunc " + name + "(self: int) {}\n" + lines("func b#_c(self: int) {}", n);
+}
+
+// f(&L, &L, ...) to 200 &mut parameters, L a long name: every pair of arguments is a conflict
+// whose message names L.
+std::string mutBorrowLongName(size_t n) {
+  constexpr size_t k = 200;
+  std::string v = longName('x', n);
+  return "func f(" + listOf("a#: &mut int", k) + ") {}\n@[Checked]\nfunc Main() -> int {\n  var " + v + ": int = 1\n  f(" +
+         listOf("&" + v, k) + ")\n  return 0\n}\n";
+}
+
+// n calls g(s) of g<T: I>, s of a long-named struct that lacks I's method.
+std::string boundFailLongName(size_t n) {
+  std::string s = longName('S', 7 * n);
+  return "interface I { func m(self: &Self) }\nstruct " + s + " { a: int }\nextend " + s + " {}\nfunc g<T: I>(x: T) {}\n" +
+         mainOf("s: " + s, lines("  g(s)", n));
+}
+
+// n calls f(s, 1) of f<T>(a: T, b: T), s of a long-named struct: each a conflict naming it.
+std::string genericConflictLongName(size_t n) {
+  std::string s = longName('S', 7 * n);
+  return "struct " + s + " { a: int }\nfunc f<T>(a: T, b: T) {}\n" + mainOf("s: " + s, lines("  f(1, s)", n));
+}
+
+// n accesses d.m# on a reference to an interface with a long name that is not declared.
+std::string dynUnknownLongInterface(size_t n) {
+  std::string i = longName('I', 7 * n);
+  return mainOf("d: &dyn " + i, lines("  d.m#", n));
+}
+
+// One match of n arms, each binding 16 names of a variant with 16 payloads and adding them up.
+std::string matchManyBindings(size_t n) {
+  constexpr size_t k = 16;
+  std::string sum = "b0";
+  for (size_t j = 1; j < k; ++j) sum += " + b" + num(j);
+  std::string arms;
+  for (size_t a = 0; a < n; ++a) arms += " E::V" + num(a % 4) + "(" + listOf("b#", k) + ") => " + sum + ",";
+  return "enum E {\n" + lines("  V#(" + listOf("int", k) + "),", 4) + "}\nfunc Main(e: E) -> float32 {\n  return match e {" +
+         arms + " _ => 1.5 as float32 }\n}\n";
+}
+
+// Casts to a wide tuple type, each cast compared with the declared type of the local.
+std::string castWideTuple(size_t n) {
+  std::string t = "(" + listOf("int", 64) + ")";
+  return mainOf("u: int", "  let x: " + t + " = u as " + t + "\n" + lines("  x == u as " + t, n));
+}
+
+// A chain s.f.f...f through structs that hold the next one, n accesses of its end.
+std::string fieldChainStructs(size_t n) {
+  constexpr size_t depth = 300;
+  std::string decls;
+  for (size_t k = 0; k < depth; ++k) decls += "struct S" + num(k) + " { f: S" + num(k + 1) + ", v: int }\n";
+  decls += "struct S" + num(depth) + " { v: int }\n";
+  std::string e = "s";
+  for (size_t k = 0; k < depth; ++k) e += ".f";
+  return decls + mainOf("s: S0", lines("  " + e + ".v + #", n));
+}
+
+// n names imported by one multi-import, then each called.
+std::string importManyNames(size_t n) {
+  return "import lib::{" + listOf("f#", n) + "}\n" + mainOf("", lines("  f#()", n));
+}
+
+// A checked function passing n distinct locals to n own parameters, twice: the second call uses
+// every moved name.
+std::string ownManyParams(size_t n) {
+  return "func f(" + listOf("a#: own int", n) + ") {}\n@[Checked]\nfunc Main() {\n" + lines("  let x#: own int = 1", n) +
+         "  f(" + listOf("x#", n) + ")\n  f(" + listOf("x#", n) + ")\n}\n";
+}
+
+// Constants calling a constant function whose body opens 150 nested blocks after n lets.
+std::string constEnvNestedBlocks(size_t n) {
+  constexpr size_t depth = 150;
+  std::string open, close;
+  for (size_t k = 0; k < depth; ++k) {
+    open += "  if true {\n";
+    close += "  }\n";
+  }
+  return "const func f(k: int) -> int {\n" + lines("  let x# = #", 64) + open + "  return k\n" + close + "  return 0\n}\n" +
+         lines("const C# = f(#)", n);
+}
+
 constexpr Generator kGenerators[] = {
     {"deref_assign_nested", "*(*(... *p = p) = p) = p, 190 levels, through &int in a checked function",
      Expect::diagnostics, "cannot assign through shared reference", derefAssignNested},
@@ -428,6 +573,42 @@ constexpr Generator kGenerators[] = {
     {"const_unfolded_reference", "n constants B + 1 of a constant B whose evaluation runs out of budget",
      Expect::clean, "", constUnfoldedReference},
     {"const_forward_chain", "n constants Ck = Ck+1 + Ck+1 referring forward", Expect::clean, "", constForwardChain},
+    {"method_chain_missing", "s.zz().zz()... 200 deep, no method zz: every call falls back to a field access",
+     Expect::diagnostics, "has no field 'zz'", methodChainMissing},
+    {"generic_wide_type_arg_param", "one call of f<T0..Tn>(g: G<int, ... n times>, y0: T0, ...)", Expect::clean, "",
+     genericWideTypeArgParam},
+    {"bound_many_callees", "n generic functions g_k<T: I>, I of n methods, each called once with S", Expect::clean,
+     "", boundManyCallees},
+    {"const_func_lets_distinct_args", "n constants f(k) of a constant function of n lets", Expect::clean, "",
+     constFuncLetsDistinctArgs},
+    {"static_assert_unfolded_sum", "n static_asserts reading a constant of n unknown names", Expect::clean, "",
+     staticAssertUnfoldedSum},
+    {"mut_borrow_distinct_args", "one call f(&x0, ..., &xn) to n &mut parameters in a checked function",
+     Expect::clean, "", mutBorrowDistinctArgs},
+    {"moved_many_names_uses", "n distinct own locals moved, then n uses of a name never moved", Expect::clean, "",
+     movedManyNamesUses},
+    {"moved_reinit_reverse", "n distinct own locals moved, then reinitialised last first", Expect::clean, "",
+     movedReinitReverse},
+    {"method_name_many_underscores", "a self function whose long name has an underscore every other byte",
+     Expect::clean, "", methodNameManyUnderscores},
+    {"mut_borrow_long_name", "one call f(&L, ... 200 times) to &mut parameters, L a long name",
+     Expect::diagnostics, "mutable borrow conflict", mutBorrowLongName},
+    {"bound_fail_long_name", "n calls g(s) of g<T: I>, s of a long-named struct without I's method",
+     Expect::diagnostics, "does not implement trait 'I'", boundFailLongName},
+    {"generic_conflict_long_name", "n calls f(1, s) of f<T>(a: T, b: T), s of a long-named struct",
+     Expect::diagnostics, "conflicting types for type parameter 'T'", genericConflictLongName},
+    {"dyn_unknown_long_interface", "n accesses d.mk on &dyn of an undeclared interface with a long name",
+     Expect::diagnostics, "unknown interface", dynUnknownLongInterface},
+    {"match_many_bindings", "one match of n enum arms, each binding 16 payloads and adding them", Expect::clean, "",
+     matchManyBindings},
+    {"cast_wide_tuple", "n comparisons x == u as (int, ... 64 times)", Expect::clean, "", castWideTuple},
+    {"field_chain_structs", "n accesses s.f.f...f.v through 300 structs each holding the next", Expect::clean, "",
+     fieldChainStructs},
+    {"import_many_names", "one import of n names, each called once", Expect::clean, "", importManyNames},
+    {"own_many_params", "two calls passing n own locals to n own parameters in a checked function",
+     Expect::diagnostics, "use of moved value", ownManyParams},
+    {"const_env_nested_blocks", "n constants f(k) of a function of 64 lets and 150 nested blocks", Expect::clean, "",
+     constEnvNestedBlocks},
 };
 
 }  // namespace
