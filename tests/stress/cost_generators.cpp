@@ -484,6 +484,39 @@ std::string constEnvNestedBlocks(size_t n) {
          lines("const C# = f(#)", n);
 }
 
+// ---- distinct messages that each name one long name ---------------------------------------------
+
+// Length of the long name the messages below repeat: written once, named by every message.
+constexpr size_t kNamedOnce = 4000;
+
+std::string longStructNameDistinctFields(size_t n) {
+  std::string s = longName('S', kNamedOnce);
+  return "struct " + s + " { a: int }\n" + mainOf("s: " + s, lines("  s.z#", n));
+}
+
+std::string longInterfaceNameDistinctMethods(size_t n) {
+  std::string i = longName('I', kNamedOnce);
+  return "interface " + i + " { func m(self: &Self) }\n" + mainOf("d: &dyn " + i, lines("  d.z#", n));
+}
+
+std::string longEnumNameDistinctPayloads(size_t n) {
+  std::string e = longName('E', kNamedOnce);
+  return "enum " + e + " { A(int) }\n" + mainOf("o: " + e, lines("  o.data.z#", n));
+}
+
+std::string longStructNameDistinctCalls(size_t n) {
+  std::string s = longName('S', kNamedOnce);
+  return "struct " + s + " { a: int }\n" + mainOf("s: " + s, lines("  s.z#()", n));
+}
+
+// n generic functions g_k<T: I_k>, I_k of one method, each called with a struct of a long name
+// that has no methods.
+std::string longNameDistinctBounds(size_t n) {
+  std::string s = longName('S', kNamedOnce);
+  return lines("interface I# { func m(self: &Self) }", n) + "struct " + s + " { a: int }\nextend " + s + " {}\n" +
+         lines("func g#<T: I#>(x: T) {}", n) + mainOf("s: " + s, lines("  g#(s)", n));
+}
+
 constexpr Generator kGenerators[] = {
     {"deref_assign_nested", "*(*(... *p = p) = p) = p, 190 levels, through &int in a checked function",
      Expect::diagnostics, "cannot assign through shared reference", derefAssignNested},
@@ -609,6 +642,16 @@ constexpr Generator kGenerators[] = {
      Expect::diagnostics, "use of moved value", ownManyParams},
     {"const_env_nested_blocks", "n constants f(k) of a function of 64 lets and 150 nested blocks", Expect::clean, "",
      constEnvNestedBlocks},
+    {"long_struct_name_distinct_fields", "n accesses s.zk of distinct missing fields of a struct with a 4000-byte name",
+     Expect::diagnostics, "has no field 'z1'", longStructNameDistinctFields},
+    {"long_interface_name_distinct_methods", "n accesses d.zk of distinct missing methods of a 4000-byte interface",
+     Expect::diagnostics, "has no method 'z1'", longInterfaceNameDistinctMethods},
+    {"long_enum_name_distinct_payloads", "n accesses o.data.zk of distinct missing payloads of a 4000-byte enum",
+     Expect::diagnostics, "has no field 'z1'", longEnumNameDistinctPayloads},
+    {"long_struct_name_distinct_calls", "n calls s.zk() of distinct missing methods of a 4000-byte struct",
+     Expect::diagnostics, "cannot call non-function field 'z1'", longStructNameDistinctCalls},
+    {"long_name_distinct_bounds", "n calls g_k(s) of g_k<T: I_k>, s of a 4000-byte struct meeting none",
+     Expect::diagnostics, "does not implement trait 'I1'", longNameDistinctBounds},
 };
 
 }  // namespace
