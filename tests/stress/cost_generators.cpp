@@ -517,6 +517,23 @@ std::string longNameDistinctBounds(size_t n) {
          lines("func g#<T: I#>(x: T) {}", n) + mainOf("s: " + s, lines("  g#(s)", n));
 }
 
+// n calls d.m() (or accesses d.m) on a reference to a declared interface whose name is as long as
+// the calls.
+std::string longInterfaceNameDyn(size_t n, const char* use) {
+  std::string i = longName('I', 7 * n);
+  return "interface " + i + " { func m(self: &Self) }\n" + mainOf("d: &dyn " + i, lines(use, n));
+}
+std::string longInterfaceNameDynCalls(size_t n) { return longInterfaceNameDyn(n, "  d.m()"); }
+std::string longInterfaceNameDynFields(size_t n) { return longInterfaceNameDyn(n, "  d.m"); }
+
+// n structs, each with the method of an interface whose name is as long as the file, each passed
+// once to g<T: I>: every call asks the bound of a new type.
+std::string longBoundManyTypes(size_t n) {
+  std::string i = longName('I', 7 * n);
+  return "interface " + i + " { func m(self: &Self) }\n" + lines("struct S# { a: int }\nextend S# { func m(self: &Self) {} }", n) +
+         "func g<T: " + i + ">(x: T) {}\n" + mainOf("", lines("  g(S# {})", n));
+}
+
 constexpr Generator kGenerators[] = {
     {"deref_assign_nested", "*(*(... *p = p) = p) = p, 190 levels, through &int in a checked function",
      Expect::diagnostics, "cannot assign through shared reference", derefAssignNested},
@@ -652,6 +669,12 @@ constexpr Generator kGenerators[] = {
      Expect::diagnostics, "cannot call non-function field 'z1'", longStructNameDistinctCalls},
     {"long_name_distinct_bounds", "n calls g_k(s) of g_k<T: I_k>, s of a 4000-byte struct meeting none",
      Expect::diagnostics, "does not implement trait 'I1'", longNameDistinctBounds},
+    {"long_interface_name_dyn_calls", "n calls d.m() on &dyn I, I a declared interface with a name as long as the calls",
+     Expect::clean, "", longInterfaceNameDynCalls},
+    {"long_interface_name_dyn_fields", "n accesses d.m on &dyn I, I a declared interface with a name as long as the uses",
+     Expect::clean, "", longInterfaceNameDynFields},
+    {"long_bound_many_types", "n calls g(Sk {}) of g<T: I>, I with a long name, each Sk a struct with I's method",
+     Expect::clean, "", longBoundManyTypes},
 };
 
 }  // namespace
