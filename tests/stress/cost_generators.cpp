@@ -534,6 +534,25 @@ std::string longBoundManyTypes(size_t n) {
          "func g<T: " + i + ">(x: T) {}\n" + mainOf("", lines("  g(S# {})", n));
 }
 
+// f<T>(x: T) -> T with a type parameter named as long as the file, called with n struct types:
+// every call infers a new argument and resolves the return type with T bound to it.
+std::string longTypeParamManyTypes(size_t n) {
+  std::string t = longName('T', 7 * n);
+  return "func f<" + t + ">(x: " + t + ") -> " + t + " { return x }\n" + lines("struct S# { a: int }", n) +
+         mainOf("", lines("  f(S# {})", n));
+}
+
+// n constants f(k) of a constant function whose parameter, or one local, has a name as long as the
+// file: every call binds that name.
+std::string constFuncLongParamName(size_t n) {
+  std::string p = longName('p', 7 * n);
+  return "const func f(" + p + ": int) -> int { return 1 }\n" + lines("const C# = f(#)", n);
+}
+std::string constFuncLongLetName(size_t n) {
+  std::string p = longName('p', 7 * n);
+  return "const func f(k: int) -> int {\n  let " + p + " = k\n  return 1\n}\n" + lines("const C# = f(#)", n);
+}
+
 constexpr Generator kGenerators[] = {
     {"deref_assign_nested", "*(*(... *p = p) = p) = p, 190 levels, through &int in a checked function",
      Expect::diagnostics, "cannot assign through shared reference", derefAssignNested},
@@ -675,6 +694,12 @@ constexpr Generator kGenerators[] = {
      Expect::clean, "", longInterfaceNameDynFields},
     {"long_bound_many_types", "n calls g(Sk {}) of g<T: I>, I with a long name, each Sk a struct with I's method",
      Expect::clean, "", longBoundManyTypes},
+    {"long_type_param_many_types", "n calls f(Sk {}) of f<T>(x: T) -> T, T a long name, each with a struct of its own",
+     Expect::clean, "", longTypeParamManyTypes},
+    {"const_func_long_param_name", "n constants f(k) of a constant function whose parameter has a long name",
+     Expect::clean, "", constFuncLongParamName},
+    {"const_func_long_let_name", "n constants f(k) of a constant function binding a local with a long name",
+     Expect::clean, "", constFuncLongLetName},
 };
 
 }  // namespace
