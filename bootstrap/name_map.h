@@ -99,7 +99,7 @@ class NameMap {
     for (size_t i = h & mask(); ; i = (i + 1) & mask()) {
       Slot& s = slots_[i];
       if (s.hash == 0) return nullptr;
-      if (s.hash == h && s.key == key) return &s.value;
+      if (s.hash == h && sameKey(s.key, key)) return &s.value;
     }
   }
   // The value of the first entry with hash h that `same(key, value)` accepts, or null: for keys
@@ -140,14 +140,15 @@ class NameMap {
   }
 
   // Removes the key; answers whether it was present.
-  bool erase(std::string_view key) {
+  bool erase(std::string_view key) { return size_ != 0 && erase(key, hashOf(key)); }
+  // As erase, with the key's hashOf.
+  bool erase(std::string_view key, size_t h) {
     if (size_ == 0) return false;
-    size_t h = hashOf(key);
     size_t i = h & mask();
     for (;; i = (i + 1) & mask()) {
       Slot& s = slots_[i];
       if (s.hash == 0) return false;
-      if (s.hash == h && s.key == key) break;
+      if (s.hash == h && sameKey(s.key, key)) break;
     }
     // Backward shift: pull later members of the probe run into the hole.
     size_t hole = i;
@@ -189,6 +190,11 @@ class NameMap {
   };
 
   size_t mask() const { return capacity_ - 1; }
+
+  // A key met again through the view it was stored with compares by address.
+  static bool sameKey(std::string_view stored, std::string_view key) {
+    return stored.size() == key.size() && (stored.data() == key.data() || stored == key);
+  }
 
   void swap(NameMap& other) noexcept {
     std::swap(slots_, other.slots_);

@@ -107,22 +107,43 @@ std::string MessageBuilder::take() {
   return std::move(text_);
 }
 
+NameKey nameKey(SemaContext& ctx, std::string_view name) {
+  if (name.size() < kLongNameBytes) return NameKey{name, NameMap<int>::hashOf(name)};
+  SemaCaches& caches = *ctx.caches;
+  auto [it, made] = caches.longNames.try_emplace(name.data(), NameKey{});
+  if (!made && it->second.name.size() == name.size()) return it->second;
+  size_t h = NameMap<int>::hashOf(name);
+  std::string_view* first = caches.longNameViews.find(name, h);
+  if (first == nullptr) first = &caches.longNameViews.insertHashed(h, name, name);
+  it->second = NameKey{*first, h};
+  return it->second;
+}
+
 NamedTypeBindings::~NamedTypeBindings() {
   --ctx_.bindingDepth;
   for (size_t i = saved_.size(); i-- > 0;) {
     const Saved& s = saved_[i];
     if (s.previous != nullptr) {
-      ctx_.namedTypes[s.name] = s.previous;
+      if (const Type** slot = ctx_.namedTypes.find(s.key.name, s.key.hash)) {
+        *slot = s.previous;
+      } else {
+        ctx_.namedTypes.insertHashed(s.key.hash, s.key.name, s.previous);
+      }
     } else {
-      ctx_.namedTypes.erase(s.name);
+      ctx_.namedTypes.erase(s.key.name, s.key.hash);
     }
   }
 }
 
 void NamedTypeBindings::bind(std::string_view name, const Type* type) {
-  const Type** slot = ctx_.namedTypes.find(name);
-  saved_.push_back(Saved{name, slot ? *slot : nullptr});
-  ctx_.namedTypes[name] = type;
+  NameKey key = nameKey(ctx_, name);
+  const Type** slot = ctx_.namedTypes.find(key.name, key.hash);
+  saved_.push_back(Saved{key, slot ? *slot : nullptr});
+  if (slot != nullptr) {
+    *slot = type;
+  } else {
+    ctx_.namedTypes.insertHashed(key.hash, key.name, type);
+  }
 }
 
 std::string_view concatText(AstArena& arena, std::string_view a, std::string_view b, std::string_view c) {
@@ -165,8 +186,10 @@ const Type* functionTypeOf(SemaContext& ctx, const List<Param>& params, const Ty
 
 namespace {
 
-// The primitive type names; no declaration shadows them.
+// The primitive type names; no declaration shadows them. None is longer than 16 bytes, so a long
+// name is not hashed here.
 const Type* primitiveNamed(std::string_view name) {
+  if (name.size() > 16) return nullptr;
   struct Entry {
     std::string_view name;
     const Type* (*make)();
@@ -199,7 +222,8 @@ const Type* resolveInnermost(SemaContext& ctx, const TypeExpr* t) {
     case tekNamed: {
       Name name = t->typeName();
       if (const Type* p = primitiveNamed(name)) return p;
-      if (const Type* const* found = ctx.namedTypes.find(name)) return *found;
+      NameKey key = nameKey(ctx, name);
+      if (const Type* const* found = ctx.namedTypes.find(key.name, key.hash)) return *found;
       return namedTypeOf(ctx, name);
     }
     case tekPath:

@@ -68,7 +68,8 @@ const Type* finishMethodCall(SemaContext& ctx, Expr* call, const Type* obj, Scop
   }
   // Interface references.
   if (obj->kind == tyDynRef) {
-    if (Decl* const* iface = ctx.interfaces.find(obj->name, nameHashOf(obj))) {
+    NameKey ifaceKey = nameKey(ctx, obj->name);
+    if (Decl* const* iface = ctx.interfaces.find(ifaceKey.name, ifaceKey.hash)) {
       if (Decl* sig = interfaceMethod(ctx, *iface, m)) {
         std::vector<const Type*> params;
         const Type* fn = functionTypeOf(ctx, sig->declFuncParams(), sig->declFuncReturnType(), &params);

@@ -214,7 +214,14 @@ class DeclarationPass {
 
   void enterInterface(Decl* d) {
     Name name = d->declInterfaceName();
-    ctx_.interfaces[name] = d;
+    // Keyed by the name's first view, so that lookups through another view of a long name
+    // compare by address.
+    NameKey key = nameKey(ctx_, name);
+    if (Decl** slot = ctx_.interfaces.find(key.name, key.hash)) {
+      *slot = d;
+    } else {
+      ctx_.interfaces.insertHashed(key.hash, key.name, d);
+    }
     const Type* named = namedTypeOf(ctx_, name);
     defineOrReport(d, newSymbol(symType, name, named, d, d->isPub));
     ctx_.namedTypes[name] = named;

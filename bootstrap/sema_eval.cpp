@@ -81,8 +81,9 @@ uint64_t mix(uint64_t x) {
   return x;
 }
 
-Fingerprint bindingPrint(std::string_view name, const Val& v) {
-  uint64_t n = NameMap<int>::hashOf(name);
+// `nameHash` is the name's NameMap hash.
+Fingerprint bindingPrint(size_t nameHash, const Val& v) {
+  uint64_t n = nameHash;
   uint64_t payload = v.kind == ctkString ? reinterpret_cast<uintptr_t>(v.str.data()) * 31 + v.str.size()
                      : v.kind == ctkInt  ? static_cast<uint64_t>(v.intVal)
                                          : static_cast<uint64_t>(v.boolVal);
@@ -139,8 +140,9 @@ using evaluation::Val;
 class Evaluator {
  public:
   Evaluator(SemaContext& ctx, const CtEnv& env) : ctx_(ctx) {
+    // The given environment's names may not outlive it: hashed as they are.
     env.values_.forEach([&](std::string_view name, const CtValue& v) {
-      bind(name, Val{v.kind, v.intVal, v.boolVal, false, v.strVal});
+      bind(NameKey{name, NameMap<Val>::hashOf(name)}, Val{v.kind, v.intVal, v.boolVal, false, v.strVal});
     });
     undo_.clear();
     // Strings of a given environment view its CtValues, which do not outlive this evaluation; the
@@ -170,12 +172,12 @@ class Evaluator {
 
   // ---- environment ----
   struct Undo {
-    std::string_view name;
+    NameKey key;
     bool had;
     Val old;
   };
-  void print(std::string_view name, const Val& v, bool add) {
-    Fingerprint f = evaluation::bindingPrint(name, v);
+  void print(const NameKey& key, const Val& v, bool add) {
+    Fingerprint f = evaluation::bindingPrint(key.hash, v);
     if (add) {
       envPrint_.a += f.a;
       envPrint_.b += f.b;
@@ -185,27 +187,29 @@ class Evaluator {
     }
   }
   // Kept out of line, like the memo below, so that the recursive evaluators keep small frames.
-  [[gnu::noinline]] void bind(std::string_view name, Val v) {
-    print(name, v, true);
-    if (Val* slot = env_.find(name)) {
-      print(name, *slot, false);
-      undo_.push_back(Undo{name, true, *slot});
+  // Names of the tree are bound by their nameKey (a long name is hashed once per analysis).
+  [[gnu::noinline]] void bind(std::string_view name, Val v) { bind(nameKey(ctx_, name), v); }
+  void bind(const NameKey& key, Val v) {
+    print(key, v, true);
+    if (Val* slot = env_.find(key.name, key.hash)) {
+      print(key, *slot, false);
+      undo_.push_back(Undo{key, true, *slot});
       *slot = v;
     } else {
-      undo_.push_back(Undo{name, false, {}});
-      env_.insert(name, v);
+      undo_.push_back(Undo{key, false, {}});
+      env_.insertHashed(key.hash, key.name, v);
     }
   }
   [[gnu::noinline]] void undoTo(size_t mark) {
     while (undo_.size() > mark) {
       Undo& u = undo_.back();
-      Val* slot = env_.find(u.name);
-      print(u.name, *slot, false);
+      Val* slot = env_.find(u.key.name, u.key.hash);
+      print(u.key, *slot, false);
       if (u.had) {
-        print(u.name, u.old, true);
+        print(u.key, u.old, true);
         *slot = u.old;
       } else {
-        env_.erase(u.name);
+        env_.erase(u.key.name, u.key.hash);
       }
       undo_.pop_back();
     }
@@ -437,7 +441,8 @@ Val Evaluator::binaryChain(const Expr* e) {
 
 Val Evaluator::ident(const Expr* e) {
   Name name = e->exprIdent();
-  if (const Val* bound = env_.find(name)) return *bound;
+  NameKey key = nameKey(ctx_, name);
+  if (const Val* bound = env_.find(key.name, key.hash)) return *bound;
   Symbol* sym = lookup(*ctx_.globalScope, name);
   if (sym == nullptr || sym->decl == nullptr || sym->decl->kind != dkConst) return {};
   const Expr* value = sym->decl->declConstValue();

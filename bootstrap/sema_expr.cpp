@@ -622,7 +622,8 @@ const Type* checkFieldAccess(SemaContext& ctx, Expr* field, const Type* objType)
     }
   }
   if (t->kind == tyDynRef) {
-    Decl* const* iface = ctx.interfaces.find(t->name, nameHashOf(t));
+    NameKey ifaceKey = nameKey(ctx, t->name);
+    Decl* const* iface = ctx.interfaces.find(ifaceKey.name, ifaceKey.hash);
     if (iface == nullptr) {
       emitKept(ctx, field->loc, MessageKey{msUnknownInterface, 0, t}, "unknown interface '", t->name, "'");
       return makeUnknown();

@@ -267,13 +267,14 @@ bool typeImplements(SemaContext& ctx, const Type* t, std::string_view interfaceN
   // The answer depends on the type and the bound's text only, once the tables are complete.
   bool keep = ctx.globalsDone;
   auto& byName = ctx.caches->implementsByName;
-  std::pair<const Type*, const char*> nameKey{t, interfaceName.data()};
+  std::pair<const Type*, const char*> cacheKey{t, interfaceName.data()};
   if (keep) {
-    auto it = byName.find(nameKey);
+    auto it = byName.find(cacheKey);
     if (it != byName.end() && it->second.nameSize == interfaceName.size()) return it->second.answer;
   }
   bool answer = true;
-  Decl* const* iface = ctx.interfaces.find(interfaceName);
+  NameKey boundKey = nameKey(ctx, interfaceName);
+  Decl* const* iface = ctx.interfaces.find(boundKey.name, boundKey.hash);
   if (iface != nullptr) {
     const MethodList* methods = ctx.methods.find(name);
     if (methods == nullptr) {
@@ -295,7 +296,7 @@ bool typeImplements(SemaContext& ctx, const Type* t, std::string_view interfaceN
       }
     }
   }
-  if (keep) byName[nameKey] = SemaCaches::NamedAnswer{interfaceName.size(), answer};
+  if (keep) byName[cacheKey] = SemaCaches::NamedAnswer{interfaceName.size(), answer};
   return answer;
 }
 

@@ -130,9 +130,23 @@ struct PayloadIndex {
   NameMap<std::pair<uint32_t, const TypeExpr*>> named;  // a named payload's first variant and type
 };
 
+// A name with its hash (NameMap::hashOf).
+struct NameKey {
+  std::string_view name;
+  size_t hash;
+};
+
+// Names of at least this many bytes are hashed once per analysis (see nameKey).
+inline constexpr size_t kLongNameBytes = 64;
+
 struct SemaCaches {
   // Texts built for the indexes below; unlike ctx.arena it is never rewound.
   AstArena texts;
+  // Long names met again and again (a parameter bound at every call of a constant function, a
+  // type parameter at every inference): each view's key, and the first view of each text, so that
+  // tables keyed by it compare by address.
+  std::unordered_map<const char*, NameKey> longNames;
+  NameMap<std::string_view> longNameViews;
   // Struct fields, union fields, interface methods; an enum's payload fields.
   std::unordered_map<const Decl*, NameMap<const TypeExpr*>> memberTypes;
   std::unordered_map<const Decl*, PayloadIndex> payloadFields;
@@ -243,6 +257,11 @@ class NestingLevel {
 
 // Binds type parameters in namedTypes for the lifetime of this object, saving the entry each name
 // had; the saved entries come back (and names that had none are removed) in reverse order.
+// The key of a name: its hash, and for a long name the first view of its text met in this analysis
+// (the hash is kept per view). The name must view bytes that stay put for the whole analysis: the
+// tree's names, caches->texts.
+NameKey nameKey(SemaContext& ctx, std::string_view name);
+
 class NamedTypeBindings {
  public:
   explicit NamedTypeBindings(SemaContext& ctx) : ctx_(ctx) { ++ctx_.bindingDepth; }
@@ -253,7 +272,7 @@ class NamedTypeBindings {
 
  private:
   struct Saved {
-    std::string_view name;
+    NameKey key;
     const Type* previous;  // null: the name had no entry
   };
   SemaContext& ctx_;

@@ -69,6 +69,27 @@ struct TypeArena::Impl {
     }
   };
   std::unordered_map<std::pair<const Type*, const Type*>, bool, PairHash> assignable;
+  // Records of long names interned through views (which outlive the table), by the view's place:
+  // the name is hashed and compared once per view, however often it is interned.
+  struct ViewKey {
+    TypeKind kind;
+    const char* data;
+    size_t size;
+    friend bool operator==(const ViewKey&, const ViewKey&) = default;
+  };
+  struct ViewKeyHash {
+    size_t operator()(const ViewKey& k) const {
+      return static_cast<size_t>(mix(reinterpret_cast<uintptr_t>(k.data), k.size * 64 + k.kind));
+    }
+  };
+  std::unordered_map<ViewKey, const Type*, ViewKeyHash> longViews;
+  static constexpr size_t kLongView = 64;
+
+  const Type* internLongView(TypeKind kind, std::string_view name) {
+    auto [it, made] = longViews.try_emplace(ViewKey{kind, name.data(), name.size()}, nullptr);
+    if (made) it->second = intern(kind, name, {}, false);
+    return it->second;
+  }
 
   static uint64_t hashOf(TypeKind kind, size_t nameHash, TypeList elems) {
     uint64_t h = mix(0x51ED270B27D3A1ull + kind, nameHash);
@@ -158,7 +179,10 @@ const Type* TypeArena::intern(TypeKind kind, std::string_view name, TypeList ele
   return impl_->intern(kind, name, elems, true);
 }
 
-const Type* TypeArena::internView(TypeKind kind, std::string_view name) { return impl_->intern(kind, name, {}, false); }
+const Type* TypeArena::internView(TypeKind kind, std::string_view name) {
+  if (name.size() >= Impl::kLongView && hasName(kind)) return impl_->internLongView(kind, name);
+  return impl_->intern(kind, name, {}, false);
+}
 
 bool* TypeArena::assignableMemo(const Type* source, const Type* target, bool create) {
   auto key = std::make_pair(source, target);
