@@ -8,6 +8,7 @@
 #include "lexer.h"
 #include "parser.h"
 #include "sema.h"
+#include "sema_internal.h"
 
 namespace jix::full {
 namespace {
@@ -187,6 +188,83 @@ TEST(AnalyserLimits, MessagesAreCutAtTheLimit) {
   EXPECT_EQ(got[0], "struct '" + name.substr(0, kMessageLimit - 8) + "...");
   EXPECT_EQ(got[1], got[0]);
   EXPECT_EQ(got[2], std::string(kMessageLimit, 'm') + "...");
+}
+
+// Long names take other paths than short ones (hashed once per analysis, compared by address):
+// a program means the same with every name long, bound, shadowed and met through several views.
+TEST(AnalyserLimits, LongNamesMeanWhatShortNamesMean) {
+  const std::string program =
+      "const func f(@P: int, k: int) -> int {\n"
+      "  let @L = @P + k\n"
+      "  if k > 0 {\n    let @P = 100\n    return @L + @P + f(@L, k - 1)\n  }\n"
+      "  return @L\n}\n"
+      "const A = f(1, 0)\n"
+      "const B = f(2, 3)\n"
+      "const C = f(2, 3) + f(1, 0)\n"
+      "interface @I {\n  func m(self: &Self) -> int\n}\n"
+      "struct @S { a: int }\n"
+      "extend @S {\n  func m(self: &@S) -> int { return 1 }\n}\n"
+      "enum @E { V(int, bool), W(x: @S) }\n"
+      "func id<@T>(x: @T) -> @T { return x }\n"
+      "func need<@T: @I>(x: @T) -> int { return 0 }\n"
+      "func Main(d: &dyn @I, o: @E) {\n"
+      "  let s = @S { a: 1 }\n"
+      "  let t: @S = id(s)\n"
+      "  let u: int = id(s)\n"
+      "  need(s)\n  need(1)\n"
+      "  d.m()\n  d.zz\n"
+      "  o.data.V_1\n  o.data.V_2\n  o.data.x\n"
+      "  @E_V\n  @S_m\n"
+      "  static_assert B == 0\n"
+      "}\n";
+  auto render = [&](bool longNames) {
+    std::string out;
+    for (size_t i = 0; i < program.size(); ++i) {
+      if (program[i] != '@') {
+        out += program[i];
+        continue;
+      }
+      char c = program[++i];
+      out += c;
+      if (longNames) out += std::string(kLongNameBytes + 36, static_cast<char>(c - 'A' + 'a'));
+    }
+    return out;
+  };
+  struct Outcome {
+    std::vector<std::string> folded;
+    std::vector<std::string> diagnostics;
+  };
+  auto analyse = [&](bool longNames) {
+    std::string source = render(longNames);
+    LexResult lex = tokenize(source, "names.jix");
+    ParseResult parsed = parse(lex.tokens, "names.jix");
+    EXPECT_TRUE(lex.diagnostics.empty() && parsed.diagnostics.empty());
+    Outcome o;
+    for (const Diagnostic& d : analyzeFull(parsed.module).diagnostics) {
+      std::string m = std::to_string(d.loc.line) + ": " + std::string(d.message);
+      // Each long name back to its one letter.
+      for (char c : std::string("PLISETb")) {
+        std::string tail(kLongNameBytes + 36, static_cast<char>(c - 'A' + 'a'));
+        for (size_t at; (at = m.find(tail)) != std::string::npos;) m.erase(at, tail.size());
+      }
+      o.diagnostics.push_back(m);
+    }
+    for (Decl* d : parsed.module->items) {
+      if (d != nullptr && d->kind == dkConst) {
+        const Expr* v = d->declConstValue();
+        o.folded.push_back(v->kind == ekLiteral ? std::string(v->exprLit().text) : std::string("unfolded"));
+      }
+    }
+    return o;
+  };
+  Outcome shortNames = analyse(false);
+  Outcome longNames = analyse(true);
+  EXPECT_EQ(shortNames.folded, (std::vector<std::string>{"1", "328", "329"}));
+  EXPECT_EQ(shortNames.diagnostics,
+            (std::vector<std::string>{"27: type 'int' does not implement trait 'I'", "29: interface 'I' has no method 'zz'",
+                                      "31: union 'E_Data' has no field 'V_2'", "35: static assertion failed"}));
+  EXPECT_EQ(longNames.folded, shortNames.folded);
+  EXPECT_EQ(longNames.diagnostics, shortNames.diagnostics);
 }
 
 }  // namespace
