@@ -129,6 +129,9 @@ using Memo = std::unordered_map<MemoKey, MemoEntry, MemoKeyHash>;
 // steps at every line as if it had been computed there.
 struct EvalShared {
   evaluation::Memo memo;
+  // The environment tables of finished evaluations, empty but with their memory: a file of many
+  // evaluations that each bind many names allocates (and touches) that memory once.
+  std::vector<NameMap<evaluation::Val>> spareEnvs;
 };
 
 using evaluation::Fingerprint;
@@ -148,13 +151,25 @@ class Evaluator {
     // Strings of a given environment view its CtValues, which do not outlive this evaluation; the
     // tables are complete once the declaration pass has entered every declaration.
     SemaCaches& caches = *ctx.caches;
-    if (env.size() == 0 && (ctx.globalsDone || caches.foldOrdered)) {
+    if (env.size() == 0) {
       if (!caches.evalShared) {
         caches.evalShared = {new EvalShared(), [](EvalShared* p) { delete p; }};
       }
-      shared_ = &caches.evalShared->memo;
+      spares_ = &caches.evalShared->spareEnvs;
+      if (!spares_->empty()) {
+        env_ = std::move(spares_->back());
+        spares_->pop_back();
+      }
+      if (ctx.globalsDone || caches.foldOrdered) shared_ = &caches.evalShared->memo;
     }
   }
+  ~Evaluator() {
+    if (spares_ == nullptr) return;
+    undoTo(0);
+    if (env_.empty()) spares_->push_back(std::move(env_));
+  }
+  Evaluator(const Evaluator&) = delete;
+  Evaluator& operator=(const Evaluator&) = delete;
 
   // One top-level evaluation: no value at all once a bound of the whole evaluation was crossed.
   CtValue runExpr(const Expr* e) { return finish(runRaw(e)); }
@@ -300,6 +315,7 @@ class Evaluator {
   std::vector<const Expr*> chain_;
   evaluation::Memo memo_;
   evaluation::Memo* shared_ = nullptr;
+  std::vector<NameMap<Val>>* spares_ = nullptr;  // where env_ goes back to (empty) at the end
   size_t readsUnfolded_ = SIZE_MAX;
   int64_t steps_ = 0;
   int nesting_ = 0;
