@@ -49,6 +49,21 @@ namespace {
 
 constexpr size_t kTargetBytes = 1 << 20;
 
+#if JIX_FULL_LEVEL
+// Generators whose cost per line is an evaluation as long as the function it calls, up to the
+// step budget, with new arguments at every line (nothing to reuse): linear in the lines times that
+// length, which at 1 MB is minutes. Their analysis runs on 128 KB; lexing and parsing on 1 MB.
+constexpr std::string_view kEvaluationBound[] = {"const_func_lets_distinct_args"};
+constexpr size_t kEvaluationBoundBytes = 128 << 10;
+
+bool evaluationBound(std::string_view name) {
+  for (std::string_view n : kEvaluationBound) {
+    if (n == name) return true;
+  }
+  return false;
+}
+#endif
+
 // Parameters are generator names, so that a failure names its generator.
 class CostStress : public ::testing::TestWithParam<const char*> {};
 
@@ -65,6 +80,11 @@ TEST_P(CostStress, LexesParsesAndEndsWithItsDiagnostics) {
   ASSERT_TRUE(parsed.diagnostics.empty()) << parsed.diagnostics[0].loc.line << ": " << parsed.diagnostics[0].message;
   ASSERT_FALSE(parsed.module->items.empty());
 #if JIX_FULL_LEVEL
+  if (evaluationBound(g.name)) {
+    const std::string smaller = cost::generate(g, kEvaluationBoundBytes);
+    parsed = parse(tokenize(smaller, "cost.jix").tokens, "cost.jix");
+    ASSERT_TRUE(parsed.diagnostics.empty());
+  }
   AnalysisResult analysed = analyzeFull(parsed.module);
   const std::vector<Diagnostic>& ds = analysed.diagnostics;
   if (g.expect == cost::Expect::clean) {
