@@ -457,8 +457,10 @@ Val Evaluator::binaryChain(const Expr* e) {
 
 Val Evaluator::ident(const Expr* e) {
   Name name = e->exprIdent();
-  NameKey key = nameKey(ctx_, name);
-  if (const Val* bound = env_.find(key.name, key.hash)) return *bound;
+  if (!env_.empty()) {
+    NameKey key = nameKey(ctx_, name);
+    if (const Val* bound = env_.find(key.name, key.hash)) return *bound;
+  }
   Symbol* sym = lookup(*ctx_.globalScope, name);
   if (sym == nullptr || sym->decl == nullptr || sym->decl->kind != dkConst) return {};
   const Expr* value = sym->decl->declConstValue();
