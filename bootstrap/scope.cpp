@@ -49,30 +49,33 @@ bool sameText(Scope& scope, const JoinedEntry& entry, const JoinedName& j) {
   return continues && shortName.tail.substr(middle.size() + 1) == longName.tail;
 }
 
-JoinedEntry* findJoined(const Scope& scope, std::string_view name, size_t hash) {
+// The symbol this very scope holds under the name (in either table), given the name's hash.
+Symbol* findIn(const Scope& scope, std::string_view name, size_t hash) {
+  if (Symbol* const* found = scope.symbols.find(name, hash)) return *found;
+  if (scope.joined.empty()) return nullptr;
   auto& joined = const_cast<NameMap<JoinedEntry>&>(scope.joined);
-  return joined.findBy(hash, [&](std::string_view, const JoinedEntry& e) { return spells(name, e.first); });
+  JoinedEntry* entry = joined.findBy(hash, [&](std::string_view, const JoinedEntry& e) { return spells(name, e.first); });
+  return entry == nullptr ? nullptr : entry->second;
 }
+
+bool holdsNames(const Scope& scope) { return !scope.symbols.empty() || !scope.joined.empty(); }
 
 }  // namespace
 
 std::unique_ptr<Scope> newScope(Scope* parent) { return std::make_unique<Scope>(parent); }
 
 bool define(Scope& scope, Symbol* symbol) {
-  if (!scope.joined.empty() && findJoined(scope, symbol->name, NameMap<Symbol*>::hashOf(symbol->name)) != nullptr) {
-    return false;
-  }
-  return scope.symbols.insert(symbol->name, symbol);
+  size_t hash = NameMap<Symbol*>::hashOf(symbol->name);
+  if (findIn(scope, symbol->name, hash) != nullptr) return false;
+  scope.symbols.insertHashed(hash, symbol->name, symbol);
+  return true;
 }
 
 JoinedHead joinedHead(Scope& scope, std::string_view head) {
-  std::string_view* view = scope.heads.find(head);
-  if (view == nullptr) {
-    scope.heads.insert(head, head);
-    view = scope.heads.find(head);
-  }
-  JoinedHead h{*view, NameHasher()};
-  h.hasher.add(*view).add("_");
+  std::string_view& first = scope.heads[head];
+  if (first.empty()) first = head;
+  JoinedHead h{first, NameHasher()};
+  h.hasher.add(first).add("_");
   return h;
 }
 
@@ -88,22 +91,15 @@ bool define(Scope& scope, const JoinedHead& head, std::string_view tail, Symbol*
 }
 
 Symbol* findHere(const Scope& scope, std::string_view name) {
-  if (scope.symbols.empty() && scope.joined.empty()) return nullptr;
-  size_t hash = NameMap<Symbol*>::hashOf(name);
-  if (Symbol* const* found = scope.symbols.find(name, hash)) return *found;
-  JoinedEntry* joined = scope.joined.empty() ? nullptr : findJoined(scope, name, hash);
-  return joined == nullptr ? nullptr : joined->second;
+  return holdsNames(scope) ? findIn(scope, name, NameMap<Symbol*>::hashOf(name)) : nullptr;
 }
 
 Symbol* lookup(const Scope& scope, std::string_view name) {
   size_t hash = 0;  // computed at the first scope that has any names
   for (const Scope* s = &scope; s != nullptr; s = s->parent) {
-    if (s->symbols.empty() && s->joined.empty()) continue;
+    if (!holdsNames(*s)) continue;
     if (hash == 0) hash = NameMap<Symbol*>::hashOf(name);
-    if (Symbol* const* found = s->symbols.find(name, hash)) return *found;
-    if (!s->joined.empty()) {
-      if (JoinedEntry* joined = findJoined(*s, name, hash)) return joined->second;
-    }
+    if (Symbol* found = findIn(*s, name, hash)) return found;
   }
   return nullptr;
 }

@@ -15,6 +15,12 @@ namespace {
 
 SourceLocation lineLoc(uint32_t line) { return SourceLocation{line, 1, 0}; }
 
+// A constant's value after the analysis: the literal it was folded to, or "unfolded".
+std::string foldedValue(const Decl* constant) {
+  const Expr* v = constant->declConstValue();
+  return v->kind == ekLiteral ? std::string(v->exprLit().text) : std::string("unfolded");
+}
+
 // true ? (true ? (... ? 1 : 1) ...) : 1, `depth` ternaries deep; ternary i stands on line i + 1.
 Expr* nestedTernaries(AstArena& arena, int depth) {
   Expr* inner = newLiteralExpr(arena, Token{tkIntLit, "1", lineLoc(1)});
@@ -80,8 +86,7 @@ TEST(AnalyserLimits, EvaluationNestedTooDeeplyHasNoValue) {
     c->declConstValue() = nestedTernaries(m->arena, depth);
     m->items.push_back(c);
     AnalysisResult r = analyzeFull(m);
-    const Expr* v = r.ctx.module->items[0]->declConstValue();
-    return v->kind == ekLiteral ? std::string(v->exprLit().text) : std::string("unfolded");
+    return foldedValue(r.ctx.module->items[0]);
   };
   EXPECT_EQ(fold(kEvalDepthBound / 2), "1");
   EXPECT_EQ(fold(2 * kEvalDepthBound), "unfolded");
@@ -101,10 +106,7 @@ TEST(AnalyserLimits, ReusedValuesAreChargedTheStepsTheyTook) {
   ASSERT_TRUE(parsed.diagnostics.empty());
   AnalysisResult r = analyzeFull(parsed.module);
   EXPECT_TRUE(r.diagnostics.empty());
-  auto folded = [&](size_t item) {
-    const Expr* v = parsed.module->items[item]->declConstValue();
-    return v->kind == ekLiteral ? std::string(v->exprLit().text) : std::string("unfolded");
-  };
+  auto folded = [&](size_t item) { return foldedValue(parsed.module->items[item]); };
   EXPECT_EQ(folded(1), "16384");
   EXPECT_EQ(folded(2), "unfolded");
   EXPECT_EQ(folded(3), "unfolded");
@@ -132,10 +134,7 @@ TEST(AnalyserLimits, KeptValuesFollowTheFoldingOfWhatTheyRead) {
   ASSERT_TRUE(parsed.diagnostics.empty());
   AnalysisResult r = analyzeFull(parsed.module);
   EXPECT_TRUE(r.diagnostics.empty());
-  auto folded = [&](size_t item) {
-    const Expr* v = parsed.module->items[item]->declConstValue();
-    return v->kind == ekLiteral ? std::string(v->exprLit().text) : std::string("unfolded");
-  };
+  auto folded = [&](size_t item) { return foldedValue(parsed.module->items[item]); };
   EXPECT_EQ(folded(3), "32768");
   EXPECT_EQ(folded(4), "32768");
   EXPECT_EQ(folded(5), "65536");
@@ -250,10 +249,7 @@ TEST(AnalyserLimits, LongNamesMeanWhatShortNamesMean) {
       o.diagnostics.push_back(m);
     }
     for (Decl* d : parsed.module->items) {
-      if (d != nullptr && d->kind == dkConst) {
-        const Expr* v = d->declConstValue();
-        o.folded.push_back(v->kind == ekLiteral ? std::string(v->exprLit().text) : std::string("unfolded"));
-      }
+      if (d != nullptr && d->kind == dkConst) o.folded.push_back(foldedValue(d));
     }
     return o;
   };
